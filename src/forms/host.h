@@ -1,0 +1,65 @@
+// The seam between the headless toolkit and a front end (the terminal, or a test).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/cell.h"
+#include "forms/keys.h"
+
+namespace forms {
+
+enum class MousePointer { Default = 0, Busy = 11 };
+
+// A picture of palette indices 0-15, row-major from the top row.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// What a front end drives: the desktop of forms implements it.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual void key(const KeyEvent& event) = 0;
+  virtual void mouse(const MouseEvent& event) = 0;
+  virtual const Screen& render() = 0;
+  // The cell where the text cursor stands, if a text control has the focus.
+  virtual bool cursor(int& row, int& col) const = 0;
+  virtual MousePointer pointer() const = 0;
+  virtual bool quitRequested() const = 0;
+};
+
+// What the desktop asks of a front end. Tests install a fake.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Delivers events to the surface and repaints until done() is true (modal boxes).
+  virtual void runUntil(const std::function<bool()>& done) = 0;
+  // Leaves the text screen, shows the picture until a key is pressed (the key is consumed),
+  // and restores the text screen.
+  virtual void showPictureUntilKey(const IndexedPicture& picture) = 0;
+  // Paints the surface now (after a caption or pointer change before a long operation).
+  virtual void refresh() = 0;
+};
+
+// Modal message and input boxes, answered by the user or by a test script.
+// Message box type: 0 OK, 4 Yes/No, +64 information icon, +256 second button default.
+// Returns 1 OK, 6 Yes, 7 No.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual int messageBox(std::string_view text, std::string_view title, int type) = 0;
+  // The text entered, or empty when cancelled.
+  virtual std::string inputBox(std::string_view prompt, std::string_view title,
+                               std::string_view proposed) = 0;
+};
+
+constexpr int kMbOk = 0, kMbYesNo = 4, kMbInformation = 64, kMbDefaultButton2 = 256;
+constexpr int kIdOk = 1, kIdYes = 6, kIdNo = 7;
+
+}  // namespace forms

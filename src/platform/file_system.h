@@ -1,0 +1,49 @@
+// Drives, current directory, directory search and file copy, as the editor's windows see them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/binary_file.h"
+
+namespace platform {
+
+// Drive names shown by the drive lists. Without drive letters there is one: the root "/".
+std::vector<std::string> drives();
+std::string currentDrive();
+IoResult setCurrentDrive(const std::string& drive);
+
+std::string currentDirectory();  // absolute
+IoResult setCurrentDirectory(const std::string& path);
+
+std::string absolutePath(const std::string& name);  // relative to the current directory
+std::string parentDirectory(const std::string& path);
+std::string joinPath(const std::string& dir, const std::string& name);
+
+// The subdirectories of a directory, sorted, upper-cased for display.
+struct DirEntry {
+  std::string shown;    // as displayed (upper case)
+  std::string onDisk;   // the real name
+};
+std::vector<DirEntry> listSubdirectories(const std::string& dir);
+// Ordinary files of a directory matching a pattern such as "*.*" or "*.PLT", compared
+// case-insensitively, sorted by shown name.
+std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern);
+bool matchesPattern(const std::string& name, const std::string& pattern);
+
+// Searches dir for an ordinary file named `name` (case-insensitively). A name with a
+// directory part or a wildcard is never found. Returns the path on disk, or empty.
+std::string findFile(const std::string& dir, const std::string& name);
+
+// Copies a file byte for byte; the target is created or replaced. Reports failures.
+IoResult copyFile(const std::string& from, const std::string& to);
+
+bool isSameFile(const std::string& a, const std::string& b);
+bool fileExists(const std::string& path);
+
+// Memory available to the process in bytes (MemAvailable), 0 if unknown.
+long long availableMemory();
+
+std::string toUpper(std::string text);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// The ship tables of an open ship data file and the program-wide state shared by every window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shipdata/releases.h"
+
+namespace shipdata {
+
+// One ship's statistics and weapon fit, as raw file fields. Text fields are fixed-width byte
+// arrays (not terminated; blanks or NUL fill belong to the record).
+struct ShipRecord {
+  std::array<char, 3> shortName{};
+  std::array<char, 24> longName{};
+  int16_t enginePower = 0;
+  int16_t forwardShield = 0;
+  int16_t rearShield = 0;
+  int16_t hull = 0;
+  int16_t speed = 0;
+  uint8_t acceleration = 0;
+  uint8_t roll = 0;
+  uint8_t pitch = 0;
+  std::array<char, 5> cockpitFile{};
+  std::array<uint8_t, 4> energyWeaponType{};
+  std::array<uint8_t, 4> energyWeaponStartRack{};
+  std::array<uint8_t, 4> energyWeaponEndRack{};
+  uint8_t fireModes = 0;
+  uint8_t reserved = 0;
+  std::array<uint8_t, 2> projectileWeaponType{};
+  std::array<uint8_t, 2> projectileWeaponStartRack{};
+  std::array<uint8_t, 2> projectileWeaponEndRack{};
+
+  bool operator==(const ShipRecord&) const = default;
+};
+
+// One weapon rack: position and projectile count.
+struct RackPosition {
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t z = 0;
+  int16_t projectiles = 0;
+
+  bool operator==(const RackPosition&) const = default;
+};
+
+constexpr int kRacksPerShip = 12;
+constexpr int kUserDefinedSlots = 5;
+
+using ShipTable = std::vector<ShipRecord>;
+using RackTable = std::vector<std::array<RackPosition, kRacksPerShip>>;
+
+// The on/off state of the six global settings. timerStopped = true means the timer is stopped.
+struct GlobalSettings {
+  bool unlimitedLasers = false;
+  bool unlimitedProjectiles = false;
+  bool timerStopped = false;
+  bool laserRapidFire = false;
+  bool projectileRapidFire = false;
+  bool instaLok = false;
+
+  bool operator==(const GlobalSettings&) const = default;
+};
+
+// The tables and settings read from one file; what the reader produces and the writer stores.
+struct ShipFileData {
+  const ReleaseInfo* release = nullptr;
+  ShipTable ships;
+  RackTable racks;
+  GlobalSettings settings;
+};
+
+// The program-wide state: owned by the application for the whole run, passed by reference
+// to every window. Only the reader replaces the tables; only the writer stores them.
+struct ProgramState {
+  ShipTable shipTable;
+  RackTable rackTable;
+  int shipCount = 0;
+  std::string releaseCode;
+  uint32_t shipTableOffset = 0;
+  const ReleaseInfo* release = nullptr;
+  int currentShip = 0;
+  std::string currentFileName;  // as the user gave it (upper case), for display
+  std::string currentFilePath;  // absolute path of the file that was read; saves go here
+  int fileDialogMode = 0;       // 0 open, 1 save as
+  std::string printDestination = "LPT1";
+  GlobalSettings settings;
+
+  bool fileOpen() const { return release != nullptr; }
+  ShipRecord& ship(int i) { return shipTable.at(static_cast<size_t>(i)); }
+  const ShipRecord& ship(int i) const { return shipTable.at(static_cast<size_t>(i)); }
+  RackPosition& rack(int i, int j) {
+    return rackTable.at(static_cast<size_t>(i)).at(static_cast<size_t>(j));
+  }
+  const RackPosition& rack(int i, int j) const {
+    return rackTable.at(static_cast<size_t>(i)).at(static_cast<size_t>(j));
+  }
+  // User-defined slot k (1-5).
+  int userSlotIndex(int k) const { return shipCount - 6 + k; }
+
+  // Replaces tables, release and settings with what the reader produced.
+  void adopt(ShipFileData data, std::string fileName, std::string filePath);
+};
+
+// Fixed texts of the ship list: the seventeen standard ships, "B-Wing" and the user slots.
+const std::vector<std::string>& standardShipNames();    // 17 entries, indices 0-16
+std::vector<std::string> shipListTexts(const ReleaseInfo& release);  // shipCount entries
+
+}  // namespace shipdata
