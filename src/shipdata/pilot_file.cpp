@@ -1,0 +1,162 @@
+#include "shipdata/pilot_file.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "shipdata/number_text.h"
+
+namespace shipdata {
+namespace {
+
+using platform::BinaryFile;
+using platform::IoResult;
+
+constexpr uint64_t kKilledOffset = 1;
+constexpr uint64_t kCapturedOffset = 2;
+constexpr uint64_t kRankOffset = 3;
+constexpr uint64_t kScoreOffset = 4;
+constexpr uint64_t kRatingOffset = 8;
+
+struct RatingBand {
+  const char* text;
+  uint16_t lowest;   // smallest value read as this rating
+  uint16_t written;  // value stored when this rating is chosen
+};
+
+// Highest first, as listed.
+constexpr std::array<RatingBand, 5> kRatingBands{{
+    {"Top Ace", 65535, 65535},
+    {"Ace", 48536, 49535},
+    {"Veteran", 32536, 33535},
+    {"Officer", 15536, 16535},
+    {"Rookie", 1, 0},
+}};
+
+// Indexed by rank code.
+constexpr std::array<const char*, 6> kRankByCode{"Flight Cadet", "Flight Officer", "Lieutenant",
+                                                 "Captain",      "Commander",      "General"};
+
+}  // namespace
+
+PilotReadResult readPilotFile(const std::string& path) {
+  PilotReadResult result;
+  if (!platform::fileExists(path)) {
+    result.status = PilotReadResult::Status::Missing;
+    result.error = "Pilot file not found";
+    return result;
+  }
+  IoResult io;
+  std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::Read, &io);
+  if (!file) {
+    result.error = "Cannot open pilot file: " + io.error;
+    return result;
+  }
+  if (file->size() < kPilotFileMinLength) {
+    result.status = PilotReadResult::Status::TooShort;
+    result.error = "Pilot file is too short";
+    return result;
+  }
+  std::array<uint8_t, 9> bytes{};  // offsets 1-9
+  io = file->read(kKilledOffset, bytes);
+  if (!io) {
+    result.error = "Cannot read pilot file: " + io.error;
+    return result;
+  }
+  file->close();  // read only: nothing to flush
+  auto at = [&](uint64_t offset) -> uint32_t { return bytes[offset - kKilledOffset]; };
+  result.data.killed = at(kKilledOffset) == 1;
+  result.data.captured = at(kCapturedOffset) == 1;
+  result.data.rankCode = static_cast<uint8_t>(at(kRankOffset));
+  const uint32_t score = at(kScoreOffset) | at(kScoreOffset + 1) << 8 | at(kScoreOffset + 2) << 16 |
+                         at(kScoreOffset + 3) << 24;
+  result.data.tourOfDutyScore = static_cast<int32_t>(score);
+  result.data.ratingValue = static_cast<uint16_t>(at(kRatingOffset) | at(kRatingOffset + 1) << 8);
+  result.status = PilotReadResult::Status::Ok;
+  return result;
+}
+
+IoResult writePilotFile(const std::string& path, const PilotData& data) {
+  if (!platform::fileExists(path)) return IoResult{"Pilot file not found"};
+  IoResult io;
+  std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, &io);
+  if (!file) return IoResult{"Cannot open pilot file: " + io.error};
+  if (file->size() < kPilotFileMinLength) return IoResult{"Pilot file is too short"};
+
+  const uint8_t killed = data.killed ? 1 : 0;
+  const uint8_t captured = data.captured ? 1 : 0;
+  const auto score = static_cast<uint32_t>(data.tourOfDutyScore);
+  const std::array<uint8_t, 4> scoreBytes{
+      static_cast<uint8_t>(score), static_cast<uint8_t>(score >> 8),
+      static_cast<uint8_t>(score >> 16), static_cast<uint8_t>(score >> 24)};
+  const std::array<uint8_t, 2> ratingBytes{static_cast<uint8_t>(data.ratingValue),
+                                           static_cast<uint8_t>(data.ratingValue >> 8)};
+  const std::array<std::pair<uint64_t, std::span<const uint8_t>>, 5> fields{{
+      {kKilledOffset, {&killed, 1}},
+      {kCapturedOffset, {&captured, 1}},
+      {kRankOffset, {&data.rankCode, 1}},
+      {kScoreOffset, scoreBytes},
+      {kRatingOffset, ratingBytes},
+  }};
+  for (const auto& [offset, bytes] : fields) {
+    io = file->write(offset, bytes);
+    if (!io) {
+      file->close();
+      return IoResult{"Cannot write pilot file: " + io.error};
+    }
+  }
+  io = file->close();
+  if (!io) return IoResult{"Cannot write pilot file: " + io.error};
+  return {};
+}
+
+const std::vector<std::string>& rankTexts() {
+  static const std::vector<std::string> texts(kRankByCode.rbegin(), kRankByCode.rend());
+  return texts;
+}
+
+std::string rankText(uint8_t code) {
+  return code < kRankByCode.size() ? kRankByCode[code] : std::string();
+}
+
+uint8_t rankCodeFromText(std::string_view text) {
+  for (size_t code = 0; code < kRankByCode.size(); ++code) {
+    if (text == kRankByCode[code]) return static_cast<uint8_t>(code);
+  }
+  return 0;
+}
+
+const std::vector<std::string>& ratingTexts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> list;
+    for (const auto& band : kRatingBands) list.emplace_back(band.text);
+    return list;
+  }();
+  return texts;
+}
+
+std::string ratingTextForValue(uint16_t value) {
+  for (const auto& band : kRatingBands) {
+    if (value >= band.lowest) return band.text;
+  }
+  return {};
+}
+
+uint16_t ratingValueFromText(std::string_view text) {
+  for (const auto& band : kRatingBands) {
+    if (text == band.text) return band.written;
+  }
+  return 0;
+}
+
+std::string scoreText(int32_t score) {
+  return signedText(score);
+}
+
+int32_t scoreFromText(std::string_view text) {
+  return toInt32Clamped(leadingNumber(text));
+}
+
+}  // namespace shipdata
