@@ -1,0 +1,35 @@
+#include "app/print_report.h"
+
+#include "platform/printer.h"
+
+namespace app {
+
+void choosePrintPort(shipdata::ProgramState& state, int port) {
+  if (port < 1 || port > 3) return;
+  state.printDestination = "LPT" + std::to_string(port);
+}
+
+void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter) {
+  state.printDestination =
+      prompter.inputBox("Enter name of output file", "Print to File", "SHIPINFO.OUT");
+}
+
+ShipReportInput reportInputFrom(const shipdata::ProgramState& state, std::string openFileCaption,
+                                std::array<std::string, kStatusCaptionCount> statusCaptions,
+                                const ReportClock& clock) {
+  ShipReportInput in;
+  in.ships = state.shipTable;
+  in.racks = state.rackTable;
+  in.shipCount = state.shipCount;
+  in.openFileCaption = std::move(openFileCaption);
+  in.statusCaptions = std::move(statusCaptions);
+  in.timestamp = clock ? clock() : platform::localDateTimeNow();
+  return in;
+}
+
+platform::IoResult printShipReport(const std::string& destination, const ShipReportInput& in,
+                                   bool detailed, const std::string& deviceDir) {
+  return platform::printText(destination, buildShipReport(in, detailed), deviceDir);
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// The printer channel: a report goes to a parallel port device or is appended to a text file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/binary_file.h"
+
+namespace platform {
+
+// Where a destination name leads and how it is opened.
+struct PrintTarget {
+  std::string shown;   // the name as messages show it ("LPT1" for the empty destination)
+  std::string path;    // the device or file opened
+  bool port = false;   // a parallel port (LPT1-LPT3): never created
+  bool append = true;  // false for "write" mode (five characters ending in a colon)
+};
+
+// Resolves a destination name. The empty name is the first parallel port. LPT1-LPT3, with or
+// without a trailing colon and in any case, are the devices <deviceDir>/lp0 to lp2; any other
+// name is a file path relative to the current directory, used as given.
+PrintTarget resolvePrintTarget(const std::string& destination,
+                               const std::string& deviceDir = "/dev");
+
+// One print job: open, write, close. Every failure names the destination and the reason.
+class PrinterChannel {
+ public:
+  // deviceDir holds the port devices lp0-lp2; tests point it at a temporary directory.
+  explicit PrinterChannel(std::string deviceDir = "/dev") : deviceDir_(std::move(deviceDir)) {}
+  PrinterChannel(const PrinterChannel&) = delete;
+  PrinterChannel& operator=(const PrinterChannel&) = delete;
+  ~PrinterChannel();
+
+  // Opens the destination. A file is opened for appending and created when missing; a
+  // five-character name ending in a colon is opened for writing at its start, never
+  // truncated and never created; a port is never created.
+  IoResult open(const std::string& destination);
+  // Writes all bytes or reports why not.
+  IoResult write(std::string_view bytes);
+  // Ends the job: flushes a file to disk and closes the destination.
+  IoResult close();
+
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  std::string deviceDir_;
+  PrintTarget target_;
+  int fd_ = -1;
+};
+
+// Opens the destination, writes the text and closes it; the first failure is returned.
+IoResult printText(const std::string& destination, std::string_view text,
+                   const std::string& deviceDir = "/dev");
+
+}  // namespace platform

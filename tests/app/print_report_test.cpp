@@ -1,0 +1,126 @@
+#include "app/print_report.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedPrompter : public forms::Prompter {
+ public:
+  explicit ScriptedPrompter(std::string answer) : answer_(std::move(answer)) {}
+  int messageBox(std::string_view, std::string_view, int) override { return forms::kIdOk; }
+  std::string inputBox(std::string_view prompt, std::string_view title,
+                       std::string_view proposed) override {
+    asked.push_back(std::string(prompt) + "|" + std::string(title) + "|" + std::string(proposed));
+    return answer_;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  std::string answer_;
+};
+
+TEST(PrintSetup, PortsAndFileName) {
+  shipdata::ProgramState state;
+  EXPECT_EQ(state.printDestination, "LPT1");
+  choosePrintPort(state, 3);
+  EXPECT_EQ(state.printDestination, "LPT3");
+  choosePrintPort(state, 2);
+  EXPECT_EQ(state.printDestination, "LPT2");
+
+  // The box's text is taken unchanged; cancelling gives the empty destination.
+  for (const char* answer : {"my report.out", "lpt1:", ""}) {
+    SCOPED_TRACE(answer);
+    ScriptedPrompter prompter(answer);
+    choosePrintFile(state, prompter);
+    EXPECT_EQ(state.printDestination, answer);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0], "Enter name of output file|Print to File|SHIPINFO.OUT");
+  }
+}
+
+shipdata::ProgramState stateWithOneShip() {
+  shipdata::ProgramState state;
+  state.shipTable.resize(1);
+  state.rackTable.resize(1);
+  state.shipCount = 1;
+  state.shipTable[0].shortName = {'A', 'B', 'C'};
+  state.shipTable[0].longName.fill(' ');
+  state.rackTable[0][3].x = -7;
+  return state;
+}
+
+TEST(PrintReport, InputComesFromTheStateAndTheInjectedClock) {
+  shipdata::ProgramState state = stateWithOneShip();
+  const ReportTimestamp when{2031, 11, 30, 22, 1, 9};
+  ShipReportInput in = reportInputFrom(
+      state, "SHIPS.OVL", {" ON", " OFF", " ON", " OFF", " ON", " OFF"}, [&] { return when; });
+  EXPECT_EQ(in.timestamp, when);
+  EXPECT_EQ(in.shipCount, 1);
+  ASSERT_EQ(in.ships.size(), 1u);
+  EXPECT_EQ(in.racks[0][3].x, -7);
+  const std::string report = buildShipReport(in, true);
+  EXPECT_NE(report.find("\r\nFile: SHIPS.OVL\r\n"), std::string::npos);
+  EXPECT_NE(report.find("at 22:01:09\r\n"), std::string::npos);
+  EXPECT_NE(report.find("     InstaLok           OFF\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Rack  3:  X: -7  Y:  0"), std::string::npos);
+}
+
+class PrintReportFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/varkel_print_report_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "dev");
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(oldCwd_);
+    fs::remove_all(dir_);
+  }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+  fs::path oldCwd_;
+};
+
+TEST_F(PrintReportFiles, SecondReportToAFileFollowsTheFirst) {
+  shipdata::ProgramState state = stateWithOneShip();
+  ShipReportInput in = reportInputFrom(state, "A.OVL", {}, [] { return ReportTimestamp{}; });
+  const std::string dev = (dir_ / "dev").string();
+  ASSERT_TRUE(printShipReport("SHIPINFO.OUT", in, false, dev).ok());
+  ASSERT_TRUE(printShipReport("SHIPINFO.OUT", in, true, dev).ok());
+  EXPECT_EQ(slurp(dir_ / "SHIPINFO.OUT"), buildShipReport(in, false) + buildShipReport(in, true));
+}
+
+TEST_F(PrintReportFiles, EmptyDestinationGoesToTheFirstPortAndMissingPortFails) {
+  shipdata::ProgramState state = stateWithOneShip();
+  ShipReportInput in = reportInputFrom(state, "A.OVL", {}, [] { return ReportTimestamp{}; });
+  const std::string dev = (dir_ / "dev").string();
+
+  platform::IoResult missing = printShipReport("", in, false, dev);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.error.find("LPT1"), std::string::npos) << missing.error;
+
+  std::ofstream(dir_ / "dev" / "lp0").flush();
+  ASSERT_TRUE(printShipReport("", in, false, dev).ok());
+  EXPECT_EQ(slurp(dir_ / "dev" / "lp0"), buildShipReport(in, false));
+}
+
+}  // namespace
+}  // namespace app
