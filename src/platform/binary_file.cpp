@@ -1,0 +1,154 @@
+#include "platform/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::string reasonFor(int err) {
+  switch (err) {
+    case ENOENT:
+      return "No such file";
+    case EACCES:
+    case EPERM:
+      return "Permission denied";
+    case EISDIR:
+      return "Is a directory";
+    case EROFS:
+      return "Read-only file system";
+    case ENOSPC:
+      return "Disk full";
+    default:
+      return std::strerror(err);
+  }
+}
+
+void setError(IoResult* result, std::string error) {
+  if (result) result->error = std::move(error);
+}
+
+}  // namespace
+
+std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, IoResult* result) {
+  if (result) result->error.clear();
+  if (path.empty()) {
+    setError(result, "No such file");
+    return std::nullopt;
+  }
+  // Never O_CREAT or O_TRUNC: a ship or pilot file is only ever patched in place.
+  int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    setError(result, reasonFor(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    setError(result, reasonFor(err));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    setError(result, S_ISDIR(st.st_mode) ? "Is a directory" : "Not an ordinary file");
+    return std::nullopt;
+  }
+  // O_NONBLOCK only kept the open from hanging on a FIFO; regular files ignore it, but clear it.
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return BinaryFile(fd);
+}
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), written_(other.written_) {
+  other.fd_ = -1;
+  other.written_ = false;
+}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close();
+    fd_ = other.fd_;
+    written_ = other.written_;
+    other.fd_ = -1;
+    other.written_ = false;
+  }
+  return *this;
+}
+
+BinaryFile::~BinaryFile() {
+  if (fd_ >= 0) close();
+}
+
+uint64_t BinaryFile::size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
+  if (fd_ < 0) return {"File is not open"};
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {reasonFor(errno)};
+    }
+    if (n == 0) return {"Unexpected end of file"};
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (fd_ < 0) return {"File is not open"};
+  if (bytes.empty()) return {};
+  uint64_t end = size();
+  if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {reasonFor(errno)};
+    }
+    if (n == 0) return {"Nothing could be written"};
+    written_ = true;
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+IoResult BinaryFile::close() {
+  if (fd_ < 0) return {};
+  IoResult result;
+  if (written_ && ::fsync(fd_) != 0) result.error = reasonFor(errno);
+  // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way.
+  if (::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = reasonFor(errno);
+  fd_ = -1;
+  written_ = false;
+  return result;
+}
+
+IoResult readRange(const std::string& path, uint64_t offset, std::span<uint8_t> out) {
+  IoResult result;
+  auto file = BinaryFile::open(path, BinaryFile::Mode::Read, &result);
+  if (!file) return result;
+  result = file->read(offset, out);
+  IoResult closed = file->close();
+  if (result.ok()) result = closed;
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,278 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+std::string reasonFor(int err) {
+  switch (err) {
+    case ENOENT:
+      return "No such file or directory";
+    case EACCES:
+    case EPERM:
+      return "Permission denied";
+    case ENOTDIR:
+      return "Not a directory";
+    case EROFS:
+      return "Read-only file system";
+    case ENOSPC:
+      return "Disk full";
+    default:
+      return std::strerror(err);
+  }
+}
+
+char upperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Glob match with * and ?, ASCII case-insensitive.
+bool globMatch(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || upperChar(pattern[p]) == upperChar(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool matchOne(std::string_view name, std::string_view pattern) {
+  if (globMatch(name, pattern)) return true;
+  // As on the old system, "NAME.*" also matches a name without an extension.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return globMatch(name, pattern.substr(0, pattern.size() - 2));
+  return false;
+}
+
+enum class Kind { Other, File, Dir };
+
+Kind kindOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Kind::Other;
+  if (S_ISREG(st.st_mode)) return Kind::File;
+  if (S_ISDIR(st.st_mode)) return Kind::Dir;
+  return Kind::Other;
+}
+
+std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern) {
+  std::vector<DirEntry> out;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (kindOf(joinPath(dir, name)) != wanted) continue;
+    if (pattern && !matchesPattern(name, *pattern)) continue;
+    out.push_back({toUpper(name), name});
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+    return a.shown != b.shown ? a.shown < b.shown : a.onDisk < b.onDisk;
+  });
+  return out;
+}
+
+IoResult writeAll(int fd, const std::vector<char>& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {reasonFor(errno)};
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {reasonFor(errno)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {"Not an ordinary file"};
+  }
+  mode = st.st_mode & 07777;
+  data.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return {reasonFor(err)};
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> drives() {
+  return {"/"};
+}
+
+std::string currentDrive() {
+  return "/";
+}
+
+IoResult setCurrentDrive(const std::string& drive) {
+  if (drive == "/") return {};
+  return {"No such drive"};
+}
+
+std::string currentDirectory() {
+  std::vector<char> buf(PATH_MAX);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size())) return buf.data();
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+}
+
+IoResult setCurrentDirectory(const std::string& path) {
+  if (path.empty()) return {"No such directory"};
+  if (::chdir(path.c_str()) != 0) return {reasonFor(errno)};
+  return {};
+}
+
+std::string absolutePath(const std::string& name) {
+  std::filesystem::path p(name);
+  if (!p.is_absolute()) p = std::filesystem::path(currentDirectory()) / p;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string parentDirectory(const std::string& path) {
+  std::string abs = absolutePath(path);
+  if (abs == "/") return abs;
+  size_t slash = abs.find_last_of('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return abs.substr(0, slash);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::vector<DirEntry> listSubdirectories(const std::string& dir) {
+  return listEntries(dir, Kind::Dir, nullptr);
+}
+
+std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern) {
+  return listEntries(dir, Kind::File, &pattern);
+}
+
+bool matchesPattern(const std::string& name, const std::string& pattern) {
+  if (pattern.empty()) return true;
+  // Several patterns may be given, separated by ';'.
+  std::string_view rest = pattern;
+  for (;;) {
+    size_t semi = rest.find(';');
+    std::string_view one = rest.substr(0, semi);
+    if (!one.empty() && matchOne(name, one)) return true;
+    if (semi == std::string_view::npos) return false;
+    rest.remove_prefix(semi + 1);
+  }
+}
+
+std::string findFile(const std::string& dir, const std::string& name) {
+  if (name.empty() || name.find_first_of("/\\:*?") != std::string::npos) return {};
+  std::string wanted = toUpper(name);
+  std::string found;
+  for (const DirEntry& e : listEntries(dir, Kind::File, nullptr)) {
+    if (e.shown != wanted) continue;
+    if (e.onDisk == name) return joinPath(dir, e.onDisk);  // an exact spelling wins
+    if (found.empty()) found = joinPath(dir, e.onDisk);
+  }
+  return found;
+}
+
+IoResult copyFile(const std::string& from, const std::string& to) {
+  if (isSameFile(from, to)) return {};  // copying onto itself would change nothing
+  if (kindOf(to) == Kind::Dir) return {"Is a directory"};
+  std::vector<char> data;
+  mode_t mode = 0644;
+  if (IoResult r = readAll(from, data, mode); !r) return r;
+
+  // Write a temporary file beside the target and rename it over, so that a failed copy never
+  // leaves a half-written target behind.
+  std::string target = absolutePath(to);
+  std::string dir = parentDirectory(target);
+  std::string base = target.substr(target.find_last_of('/') + 1);
+  std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");
+  std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+  tmpName.push_back('\0');
+  int fd = ::mkstemp(tmpName.data());
+  if (fd < 0) return {reasonFor(errno)};
+  IoResult r = writeAll(fd, data);
+  if (r && ::fchmod(fd, mode) != 0) r = {reasonFor(errno)};
+  if (r && ::fsync(fd) != 0) r = {reasonFor(errno)};
+  if (::close(fd) != 0 && r && errno != EINTR) r = {reasonFor(errno)};
+  if (r && ::rename(tmpName.data(), target.c_str()) != 0) r = {reasonFor(errno)};
+  if (!r) ::unlink(tmpName.data());
+  return r;
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+long long availableMemory() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  long long value = 0;
+  std::string unit;
+  while (in >> key >> value) {
+    std::getline(in, unit);
+    if (key == "MemAvailable:") return value * 1024;
+  }
+  return 0;
+}
+
+std::string toUpper(std::string text) {
+  for (char& c : text) c = upperChar(c);
+  return text;
+}
+
+}  // namespace platform

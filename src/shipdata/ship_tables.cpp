@@ -1,0 +1,34 @@
+#include "shipdata/ship_tables.h"
+
+namespace shipdata {
+
+void ProgramState::adopt(ShipFileData data, std::string fileName, std::string filePath) {
+  release = data.release;
+  shipTable = std::move(data.ships);
+  rackTable = std::move(data.racks);
+  shipCount = release ? release->shipCount : static_cast<int>(shipTable.size());
+  releaseCode = release ? std::string(release->releaseCode) : std::string();
+  shipTableOffset = release ? release->shipTableOffset : 0;
+  settings = data.settings;
+  currentShip = 0;
+  currentFileName = std::move(fileName);
+  currentFilePath = std::move(filePath);
+}
+
+const std::vector<std::string>& standardShipNames() {
+  static const std::vector<std::string> names{
+      "Varkel",         "Y-Wing",      "A-Wing",    "TIE Fighter", "TIE Interceptor",
+      "TIE Bomber",     "Gunboat",     "Transport", "Shuttle",     "Tug",
+      "Container",      "Freighter",   "Cruiser",   "Frigate",     "Corvette",
+      "Star Destroyer", "Advanced TIE"};
+  return names;
+}
+
+std::vector<std::string> shipListTexts(const ReleaseInfo& release) {
+  std::vector<std::string> texts = standardShipNames();
+  if (release.standardShips > 17) texts.push_back("B-Wing");
+  for (int k = 1; k <= kUserDefinedSlots; ++k) texts.push_back("User Def #" + std::to_string(k));
+  return texts;
+}
+
+}  // namespace shipdata

@@ -1,0 +1,240 @@
+#include "support/ship_fixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+using shipdata::PatchSite;
+using shipdata::ReleaseInfo;
+using shipdata::Setting;
+
+uint64_t defaultLength(const ReleaseInfo& r) {
+  // Computed here rather than by the reader's requiredLength, so the fixture stays independent.
+  uint64_t need = std::max<uint64_t>(r.signatureOffset + 6, r.shipTableEnd());
+  for (const PatchSite& s : shipdata::patchSites(r))
+    need = std::max<uint64_t>(need, s.offset + s.offBytes.size());
+  return need + 512;
+}
+
+void put16(std::vector<uint8_t>& f, size_t at, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  f.at(at) = static_cast<uint8_t>(u & 0xFF);
+  f.at(at + 1) = static_cast<uint8_t>(u >> 8);
+}
+
+template <typename A>
+void putArray(std::vector<uint8_t>& f, size_t at, const A& a) {
+  for (size_t i = 0; i < a.size(); ++i) f.at(at + i) = static_cast<uint8_t>(a[i]);
+}
+
+size_t entryStart(const ReleaseInfo& r, int index) {
+  return r.shipTableOffset + shipdata::kShipEntrySize * static_cast<size_t>(index);
+}
+
+bool on(const shipdata::GlobalSettings& s, Setting setting) {
+  switch (setting) {
+    case Setting::UnlimitedLasers:
+      return s.unlimitedLasers;
+    case Setting::UnlimitedProjectiles:
+      return s.unlimitedProjectiles;
+    case Setting::MissionTimer:
+      return !s.timerStopped;
+    case Setting::LaserRapidFire:
+      return s.laserRapidFire;
+    case Setting::ProjectileRapidFire:
+      return s.projectileRapidFire;
+    case Setting::InstaLok:
+      return s.instaLok;
+  }
+  return false;
+}
+
+bool matchesAt(const std::vector<uint8_t>& f, size_t at, std::string_view text) {
+  if (at + text.size() > f.size()) return false;
+  return std::equal(text.begin(), text.end(), f.begin() + static_cast<ptrdiff_t>(at),
+                    [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+}  // namespace
+
+void putShipEntry(std::vector<uint8_t>& f, const ReleaseInfo& r, int index,
+                  const shipdata::ShipRecord& s) {
+  size_t e = entryStart(r, index);
+  putArray(f, e + 0, s.shortName);
+  putArray(f, e + 10, s.longName);
+  put16(f, e + 38, s.enginePower);
+  put16(f, e + 40, s.forwardShield);
+  put16(f, e + 42, s.rearShield);
+  put16(f, e + 46, s.hull);
+  put16(f, e + 50, s.speed);
+  f.at(e + 52) = s.acceleration;
+  f.at(e + 61) = s.roll;
+  f.at(e + 63) = s.pitch;
+  putArray(f, e + 68, s.cockpitFile);
+  putArray(f, e + 77, s.energyWeaponType);
+  putArray(f, e + 81, s.energyWeaponStartRack);
+  putArray(f, e + 85, s.energyWeaponEndRack);
+  f.at(e + 89) = s.fireModes;
+  f.at(e + 90) = s.reserved;
+  putArray(f, e + 97, s.projectileWeaponType);
+  putArray(f, e + 99, s.projectileWeaponStartRack);
+  putArray(f, e + 101, s.projectileWeaponEndRack);
+}
+
+void putRacks(std::vector<uint8_t>& f, const ReleaseInfo& r, int index,
+              const std::array<shipdata::RackPosition, shipdata::kRacksPerShip>& racks) {
+  size_t e = entryStart(r, index);
+  for (size_t j = 0; j < racks.size(); ++j) {
+    size_t at = e + 106 + 8 * j;
+    put16(f, at, racks[j].x);
+    put16(f, at + 2, racks[j].y);
+    put16(f, at + 4, racks[j].z);
+    put16(f, at + 6, racks[j].projectiles);
+  }
+}
+
+void putSettings(std::vector<uint8_t>& f, const ReleaseInfo& r,
+                 const shipdata::GlobalSettings& settings) {
+  for (const PatchSite& s : shipdata::patchSites(r))
+    putArray(f, s.offset, on(settings, s.setting) ? s.onBytes : s.offBytes);
+}
+
+void putNeitherSite(std::vector<uint8_t>& f, const ReleaseInfo& r, Setting setting) {
+  for (const PatchSite& s : shipdata::patchSites(r)) {
+    if (s.setting != setting) continue;
+    // 0x5A is none of the first bytes that any rule looks at (80, FE, 90) nor any on/off byte.
+    for (size_t i = 0; i < s.offBytes.size(); ++i) f.at(s.offset + i) = 0x5A;
+  }
+}
+
+std::vector<uint8_t> makeShipFile(const ReleaseInfo& release, uint32_t seed,
+                                  const FixtureOptions& options) {
+  uint64_t length = options.length ? options.length : defaultLength(release);
+  std::vector<uint8_t> f(length);
+  std::mt19937 rng(seed);
+  for (auto& b : f) b = static_cast<uint8_t>(rng() >> 24);
+
+  // No release may match by accident, so that only the chosen signature decides.
+  for (const ReleaseInfo& r : shipdata::releases())
+    if (matchesAt(f, r.signatureOffset, r.signature)) f[r.signatureOffset] = 'X';
+
+  uint64_t tableEnd = release.shipTableEnd();
+  for (size_t i = 0; i < options.ships.size(); ++i)
+    if (entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= tableEnd &&
+        entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= f.size())
+      putShipEntry(f, release, static_cast<int>(i), options.ships[i]);
+  for (size_t i = 0; i < options.racks.size(); ++i)
+    if (entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= tableEnd &&
+        entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= f.size())
+      putRacks(f, release, static_cast<int>(i), options.racks[i]);
+
+  for (const PatchSite& s : shipdata::patchSites(release)) {
+    if (s.offset + s.offBytes.size() > f.size()) continue;
+    bool neither = std::find(options.neitherSites.begin(), options.neitherSites.end(), s.setting) !=
+                   options.neitherSites.end();
+    if (neither)
+      for (size_t i = 0; i < s.offBytes.size(); ++i) f[s.offset + i] = 0x5A;
+    else
+      putArray(f, s.offset, on(options.settings, s.setting) ? s.onBytes : s.offBytes);
+  }
+
+  if (options.withSignature && release.signatureOffset + release.signature.size() <= f.size())
+    putArray(f, release.signatureOffset, release.signature);
+  return f;
+}
+
+shipdata::ShipRecord sampleShip(int index, uint32_t seed) {
+  shipdata::ShipRecord s;
+  const int k = index + 1;
+  const int v = static_cast<int>(seed % 97) + 1;
+  std::string tag = std::to_string(k % 100);
+  s.shortName = field<3>("S" + tag);
+  s.longName = field<24>("Long Ship " + tag + "/" + std::to_string(v));
+  s.enginePower = static_cast<int16_t>(1000 + 37 * k + v);
+  s.forwardShield = static_cast<int16_t>(-(200 + 11 * k + v));  // negative: sign handling
+  s.rearShield = static_cast<int16_t>(0x7F00 + k);              // high byte set
+  s.hull = static_cast<int16_t>(300 + 13 * k + v);
+  s.speed = static_cast<int16_t>(-32768 + k * 5 + v);
+  s.acceleration = static_cast<uint8_t>(200 + k);
+  s.roll = static_cast<uint8_t>(10 + k + v);
+  s.pitch = static_cast<uint8_t>(250 - k);
+  s.cockpitFile = field<5>("CP" + tag);
+  for (int w = 0; w < 4; ++w) {
+    s.energyWeaponType[w] = static_cast<uint8_t>(18 + 2 * w);
+    s.energyWeaponStartRack[w] = static_cast<uint8_t>(k + w);
+    s.energyWeaponEndRack[w] = static_cast<uint8_t>(k + w + 1);
+  }
+  s.fireModes = 4;
+  s.reserved = static_cast<uint8_t>(0xA0 + k);
+  for (int w = 0; w < 2; ++w) {
+    s.projectileWeaponType[w] = static_cast<uint8_t>(24 + w);
+    s.projectileWeaponStartRack[w] = static_cast<uint8_t>(8 + w + k);
+    s.projectileWeaponEndRack[w] = static_cast<uint8_t>(9 + w + k);
+  }
+  return s;
+}
+
+std::array<shipdata::RackPosition, shipdata::kRacksPerShip> sampleRacks(int index, uint32_t seed) {
+  std::array<shipdata::RackPosition, shipdata::kRacksPerShip> racks{};
+  const int v = static_cast<int>(seed % 89);
+  for (int j = 0; j < shipdata::kRacksPerShip; ++j)
+    racks[static_cast<size_t>(j)] = {
+        static_cast<int16_t>(100 * index + j + v), static_cast<int16_t>(-(50 * index + j + 1)),
+        static_cast<int16_t>(1000 + 256 * j + index), static_cast<int16_t>(j * 3 + index)};
+  return racks;
+}
+
+shipdata::ShipTable sampleShips(const ReleaseInfo& release, uint32_t seed) {
+  shipdata::ShipTable t;
+  for (int i = 0; i < release.shipCount; ++i) t.push_back(sampleShip(i, seed));
+  return t;
+}
+
+shipdata::RackTable sampleRackTable(const ReleaseInfo& release, uint32_t seed) {
+  shipdata::RackTable t;
+  for (int i = 0; i < release.shipCount; ++i) t.push_back(sampleRacks(i, seed));
+  return t;
+}
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/varkel-test-XXXXXX";
+  if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a temporary directory");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::string p = file(name);
+  writeFile(p, bytes);
+  return p;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace testsupport
