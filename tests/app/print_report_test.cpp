@@ -72,7 +72,7 @@ TEST(PrintReport, InputComesFromTheStateAndTheInjectedClock) {
   EXPECT_NE(report.find("\r\nFile: SHIPS.OVL\r\n"), std::string::npos);
   EXPECT_NE(report.find("at 22:01:09\r\n"), std::string::npos);
   EXPECT_NE(report.find("     InstaLok           OFF\r\n"), std::string::npos);
-  EXPECT_NE(report.find("Rack  3:  X: -7  Y:  0"), std::string::npos);
+  EXPECT_NE(report.find("Rack   3:  X: -7  Y:  0"), std::string::npos);
 }
 
 class PrintReportFiles : public ::testing::Test {

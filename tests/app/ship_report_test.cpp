@@ -149,18 +149,18 @@ TEST(ShipReport, DetailedReportByteForByte) {
           "\r",
           "This ship uses Single Fire/Dual Fire/Linked mode",
           "\r",
-          "Rack  0:  X: -5  Y: -32768  Z:  12  P:  0",
-          "Rack  1:  X:  1  Y:  2  Z:  3  P:  4",
-          "Rack  2:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  3:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  4:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  5:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  6:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  7:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  8:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  9:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack 10:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack 11:  X:  32767  Y:  0  Z: -1  P:  40",
+          "Rack   0:  X: -5  Y: -32768  Z:  12  P:  0",
+          "Rack   1:  X:  1  Y:  2  Z:  3  P:  4",
+          "Rack   2:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   3:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   4:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   5:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   6:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   7:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   8:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   9:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack  10:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack  11:  X:  32767  Y:  0  Z: -1  P:  40",
           "\r",
           kBomberName,
           "Power: -1  Hull: -32768  FShield:  7  RShield:  10 ",
@@ -171,18 +171,18 @@ TEST(ShipReport, DetailedReportByteForByte) {
           "\r",
           "This ship uses Unknown Fire mode",
           "\r",
-          "Rack  0:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  1:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  2:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  3:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  4:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  5:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  6:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  7:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  8:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack  9:  X:  0  Y:  0  Z:  0  P:  0",
-          "Rack 10:  X: -100  Y:  100  Z:  0  P: -3",
-          "Rack 11:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   0:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   1:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   2:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   3:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   4:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   5:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   6:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   7:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   8:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack   9:  X:  0  Y:  0  Z:  0  P:  0",
+          "Rack  10:  X: -100  Y:  100  Z:  0  P: -3",
+          "Rack  11:  X:  0  Y:  0  Z:  0  P:  0",
           "\r",
       },
   }));
@@ -240,14 +240,15 @@ TEST(ShipReport, PrintsOnlyTheShipsThatExist) {
   f.input.racks = f.racks;
   const std::string report = buildShipReport(f.input, true);
   EXPECT_NE(report.find(kBomberName), std::string::npos);
-  EXPECT_NE(report.find("Rack 10:  X:  0  Y:  0  Z:  0  P:  0"), std::string::npos);
+  // The dropped rack row still sits in the vector's storage; it must not be printed.
+  EXPECT_EQ(report.find("Rack  10:  X: -100"), std::string::npos);
   size_t shipsPrinted = 0;
-  for (size_t at = report.find("Rack 11:"); at != std::string::npos;
-       at = report.find("Rack 11:", at + 1)) {
+  for (size_t at = report.find("Rack  11:"); at != std::string::npos;
+       at = report.find("Rack  11:", at + 1)) {
     ++shipsPrinted;
   }
   EXPECT_EQ(shipsPrinted, 2u);
-  EXPECT_TRUE(report.ends_with("Rack 11:  X:  0  Y:  0  Z:  0  P:  0\r\n\r\r\n"));
+  EXPECT_TRUE(report.ends_with("Rack  11:  X:  0  Y:  0  Z:  0  P:  0\r\n\r\r\n"));
 }
 
 }  // namespace
