@@ -1,0 +1,106 @@
+// Message and input boxes: the modal widgets, the prompter that shows them on a desktop, and the
+// scripted prompter tests use instead.
+//
+// Message box keys: Y/N answer Yes/No, O answers OK, Enter presses the focused button (at first
+// the default one: the second with +256), Esc answers No (or OK), Tab and the arrows move between
+// the buttons; clicking a button answers it. Input box: Enter is OK, Esc (or Cancel) gives "".
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/host.h"
+
+namespace forms {
+
+class Desktop;
+
+// Splits message text into lines at carriage returns (13); a CR LF pair counts as one break.
+std::vector<std::string> splitLines(std::string_view text);
+
+class MessageBoxForm : public Form {
+ public:
+  MessageBoxForm(std::string_view text, std::string_view title, int type);
+  bool answered() const { return answer_ != 0; }
+  int answer() const { return answer_; }  // kIdOk, kIdYes, kIdNo, or 0 while open
+  // What Enter answers before the user moves the focus.
+  int defaultAnswer() const;
+
+ protected:
+  bool previewKey(const KeyEvent& event) override;
+
+ private:
+  void answer(int id);
+  int type_;
+  int answer_ = 0;
+  std::vector<CommandButton*> buttons_;
+};
+
+class InputBoxForm : public Form {
+ public:
+  InputBoxForm(std::string_view prompt, std::string_view title, std::string_view proposed);
+  bool answered() const { return answered_; }
+  // The text on OK, nullopt on Cancel.
+  const std::optional<std::string>& result() const { return result_; }
+  TextBox& textBox() { return *text_; }
+
+ private:
+  void finish(std::optional<std::string> result);
+  TextBox* text_ = nullptr;
+  bool answered_ = false;
+  std::optional<std::string> result_;
+};
+
+// Shows the boxes on a desktop and runs the front end's loop until answered. Without a front
+// end nobody can answer: the box's default (OK, No/Yes by type; the proposed text) is returned.
+class DesktopPrompter : public Prompter {
+ public:
+  explicit DesktopPrompter(Desktop& desktop) : desktop_(desktop) {}
+  int messageBox(std::string_view text, std::string_view title, int type) override;
+  std::string inputBox(std::string_view prompt, std::string_view title,
+                       std::string_view proposed) override;
+
+ private:
+  Desktop& desktop_;
+};
+
+// The answer the default button gives: OK for OK boxes, No for Yes/No with +256, else Yes.
+int defaultMessageAnswer(int type);
+
+// Records every box and answers from queues. With the message queue empty it answers the
+// default button; with the input queue empty it accepts the proposed text.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Shown {
+    enum class Kind { Message, Input };
+    Kind kind = Kind::Message;
+    std::string text;  // message text or input prompt
+    std::string title;
+    int type = 0;          // message boxes
+    std::string proposed;  // input boxes
+    int answer = 0;        // what the message box returned
+    std::string entered;   // what the input box returned
+  };
+
+  void queueAnswer(int id) { answers_.push_back(id); }
+  // nullopt answers Cancel.
+  void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+  const std::vector<Shown>& shown() const { return shown_; }
+  void clearShown() { shown_.clear(); }
+  bool allAnswersUsed() const { return answers_.empty() && inputs_.empty(); }
+
+  int messageBox(std::string_view text, std::string_view title, int type) override;
+  std::string inputBox(std::string_view prompt, std::string_view title,
+                       std::string_view proposed) override;
+
+ private:
+  std::deque<int> answers_;
+  std::deque<std::optional<std::string>> inputs_;
+  std::vector<Shown> shown_;
+};
+
+}  // namespace forms

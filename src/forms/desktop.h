@@ -1,0 +1,139 @@
+// The desktop: every attached form in z-order, the active window, menus, modal boxes, and the
+// Surface a front end drives.
+//
+// Keys go to, in order: an open modal box; an open menu; F6 (next window); Alt+letter and F10
+// for the active form's menu bar; then the active form. A click on another window brings it to
+// the front (and then acts on it); while a modal box is open, clicks elsewhere are ignored.
+// Rendering: desktop background, shown forms bottom to top (the active one with the active title
+// colours 16/17), the open menu, then modal boxes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/host.h"
+#include "forms/scheme.h"
+
+namespace forms {
+
+class DesktopPrompter;
+
+class Desktop : public Surface {
+ public:
+  Desktop();
+  ~Desktop() override;
+
+  // Surface
+  void key(const KeyEvent& event) override;
+  void mouse(const MouseEvent& event) override;
+  const Screen& render() override;
+  bool cursor(int& row, int& col) const override;
+  MousePointer pointer() const override { return pointer_; }
+  bool quitRequested() const override { return quit_; }
+
+  void requestQuit() { quit_ = true; }
+  void setPointer(MousePointer pointer) { pointer_ = pointer; }
+
+  FrontEnd* frontEnd() const { return frontEnd_; }
+  void setFrontEnd(FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
+  // The prompter message and input boxes go through: a test's script, or by default the
+  // desktop's own boxes (which need a front end to run their modal loop).
+  Prompter& prompter();
+  void setPrompter(Prompter* prompter) { prompter_ = prompter; }
+  // Repaints through the front end, if there is one.
+  void refresh();
+
+  ColorScheme& scheme() { return scheme_; }
+  const ColorScheme& scheme() const { return scheme_; }
+  void setSchemeColor(int entry, uint8_t color) { scheme_.set(entry, color); }
+  uint8_t schemeColor(int entry) const { return scheme_.get(entry); }
+
+  // Windows. The active window is the top-most shown form (or the top modal box).
+  Form* activeForm() const;
+  std::vector<Form*> shownForms() const;  // bottom to top
+  void bringToFront(Form& form);
+  void nextWindow();
+  // Around a picture: nothing but the desktop background is drawn until showAll().
+  void hideAll() { allHidden_ = true; }
+  void showAll() { allHidden_ = false; }
+  bool allHidden() const { return allHidden_; }
+
+  // Menus of the active form.
+  bool menuOpen() const { return menuForm_ != nullptr; }
+  // Opens the top-level menu at index (-1: highlight the bar only).
+  void openMenu(Form& form, int index, bool dropDown = true);
+  void closeMenu();
+  // The highlighted item of the innermost open menu, or nullptr.
+  MenuItem* highlightedMenuItem() const;
+
+  // Modal boxes (message and input boxes) stacked above all forms.
+  void pushModal(Form& box);
+  void popModal(Form& box);
+  bool modalOpen() const { return !modal_.empty(); }
+  Form* topModal() const { return modal_.empty() ? nullptr : modal_.back(); }
+
+  // Called by forms.
+  void attach(Form& form);
+  void detach(Form& form);
+  void shown(Form& form);
+  void hidden(Form& form);
+  // Destroys a discarded form now, or after the outermost event being handled.
+  void retire(std::unique_ptr<Form> form);
+  // Brackets one event: retired forms are destroyed when the outermost one ends.
+  void beginEvent() { ++eventDepth_; }
+  void endEvent();
+  int eventDepth() const { return eventDepth_; }
+
+ private:
+  struct MenuLevel {
+    MenuItem* menu;  // the item whose children are listed
+    int highlight;   // index into its children, -1 none
+    int row, col;    // screen cell of the drop-down's top-left corner
+  };
+  bool menuKey(const KeyEvent& event);
+  bool menuMouse(const MouseEvent& event);
+  void chooseMenuItem(MenuItem& item);
+  void openSubmenu();
+  void moveTopLevel(int step);
+  void moveHighlight(int step);
+  void layoutMenuBar(const Form& form, std::vector<int>& starts, std::vector<int>& widths) const;
+  void paintMenus(Screen& screen) const;
+  void paintMenuBar(Screen& screen, const Form& form) const;
+  void dropDownSize(const MenuItem& menu, int& height, int& width) const;
+
+  Screen screen_;
+  ColorScheme scheme_;
+  std::vector<Form*> forms_;  // attached, bottom to top
+  std::vector<Form*> modal_;
+  std::vector<std::unique_ptr<Form>> retired_;
+  int eventDepth_ = 0;
+  bool allHidden_ = false;
+  bool quit_ = false;
+  MousePointer pointer_ = MousePointer::Default;
+  FrontEnd* frontEnd_ = nullptr;
+  Prompter* prompter_ = nullptr;
+  std::unique_ptr<DesktopPrompter> ownPrompter_;
+
+  Form* menuForm_ = nullptr;
+  int barIndex_ = -1;
+  std::vector<MenuLevel> menuLevels_;  // open drop-downs, outermost first
+};
+
+// Brackets one event on a desktop (null-safe).
+class EventScope {
+ public:
+  explicit EventScope(Desktop* desktop) : desktop_(desktop) {
+    if (desktop_) desktop_->beginEvent();
+  }
+  ~EventScope() {
+    if (desktop_) desktop_->endEvent();
+  }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  Desktop* desktop_;
+};
+
+}  // namespace forms
