@@ -21,7 +21,8 @@ void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter);
 using ReportClock = std::function<ReportTimestamp()>;
 
 // Gathers what the report prints: the tables of the state, the captions as the main window
-// shows them (status captions in StatusCaption order) and the time from the clock.
+// shows them (status captions in StatusCaption order) and the time from the clock. The input
+// refers to the state's tables: print it before they change.
 ShipReportInput reportInputFrom(const shipdata::ProgramState& state, std::string openFileCaption,
                                 std::array<std::string, kStatusCaptionCount> statusCaptions,
                                 const ReportClock& clock = platform::localDateTimeNow);
