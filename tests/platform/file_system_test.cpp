@@ -1,0 +1,161 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/ship_fixture.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+std::vector<std::string> shown(const std::vector<platform::DirEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.shown);
+  return out;
+}
+
+// Restores the current directory after a test changes it.
+struct CwdGuard {
+  std::string saved = platform::currentDirectory();
+  ~CwdGuard() { (void)platform::setCurrentDirectory(saved); }
+};
+
+TEST(FindFile, MatchesCaseInsensitivelyAndReturnsTheRealName) {
+  TempDir dir;
+  dir.write("game.ovl", {1});
+  dir.write("PILOT.PLT", {1});
+  std::filesystem::create_directory(dir.file("SUB.OVL"));
+  dir.write("SUB.OVL/INNER.OVL", {1});
+
+  EXPECT_EQ(platform::findFile(dir.path(), "GAME.OVL"), dir.file("game.ovl"));
+  EXPECT_EQ(platform::findFile(dir.path(), "Game.Ovl"), dir.file("game.ovl"));
+  EXPECT_EQ(platform::findFile(dir.path(), "pilot.plt"), dir.file("PILOT.PLT"));
+
+  // Never found: directories, paths, wildcards, drive parts, empty or missing names.
+  for (const char* name : {"SUB.OVL", "SUB.OVL/INNER.OVL", "SUB.OVL\\INNER.OVL", "*.OVL",
+                           "GAME.OV?", "C:GAME.OVL", "", "NONE.OVL", "GAME.OVL ", "./game.ovl"})
+    EXPECT_EQ(platform::findFile(dir.path(), name), "") << name;
+}
+
+TEST(FindFile, ExactSpellingWinsAmongCaseVariants) {
+  TempDir dir;
+  dir.write("Game.ovl", {1});
+  dir.write("game.ovl", {2});
+  EXPECT_EQ(platform::findFile(dir.path(), "game.ovl"), dir.file("game.ovl"));
+  EXPECT_EQ(platform::findFile(dir.path(), "Game.ovl"), dir.file("Game.ovl"));
+  EXPECT_NE(platform::findFile(dir.path(), "GAME.OVL"), "");
+}
+
+TEST(ListFiles, OrdinaryFilesMatchingThePatternSortedUpperCase) {
+  TempDir dir;
+  for (const char* n : {"b.ovl", "A.OVL", "pilot1.plt", "README", "x.ovl.bak"}) dir.write(n, {0});
+  std::filesystem::create_directory(dir.file("dir.ovl"));
+  std::filesystem::create_directory(dir.file("alpha"));
+  ::symlink("/dev/null", dir.file("dev.ovl").c_str());
+
+  EXPECT_EQ(shown(platform::listFiles(dir.path(), "*.*")),
+            (std::vector<std::string>{"A.OVL", "B.OVL", "PILOT1.PLT", "README", "X.OVL.BAK"}));
+  EXPECT_EQ(shown(platform::listFiles(dir.path(), "*.ovl")),
+            (std::vector<std::string>{"A.OVL", "B.OVL"}));
+  EXPECT_EQ(shown(platform::listFiles(dir.path(), "PILOT?.PLT")),
+            (std::vector<std::string>{"PILOT1.PLT"}));
+  auto entries = platform::listFiles(dir.path(), "B.*");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].onDisk, "b.ovl");
+
+  EXPECT_EQ(shown(platform::listSubdirectories(dir.path())),
+            (std::vector<std::string>{"ALPHA", "DIR.OVL"}));
+  EXPECT_TRUE(platform::listFiles(dir.file("nowhere"), "*.*").empty());
+}
+
+TEST(MatchesPattern, WildcardsLikeTheOldSystem) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"GAME.OVL", "*.OVL", true},     {"game.ovl", "*.OVL", true}, {"GAME.OVLX", "*.OVL", false},
+      {"GAME", "*.*", true},           {"GAME", "GAME.*", true},    {"GAMES", "GAME.*", false},
+      {"A1.PLT", "A?.PLT", true},      {"A.PLT", "A?.PLT", false},  {"X.PLT", "*.OVL;*.PLT", true},
+      {"X.TXT", "*.OVL;*.PLT", false}, {"ab", "*b*", true},         {"", "*", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::matchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(CopyFile, CopiesAndReplacesWithoutLeavingTemporaries) {
+  TempDir dir;
+  std::vector<uint8_t> data(100000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  auto from = dir.write("SRC.OVL", data);
+  auto to = dir.write("DST.OVL", {1, 2, 3});
+
+  ASSERT_TRUE(platform::copyFile(from, to).ok());
+  EXPECT_EQ(testsupport::readFile(to), data);
+  EXPECT_FALSE(platform::isSameFile(from, to));
+  ASSERT_TRUE(platform::copyFile(from, dir.file("NEW.OVL")).ok());
+  EXPECT_EQ(testsupport::readFile(dir.file("NEW.OVL")), data);
+  // Copying a file onto itself changes nothing.
+  ASSERT_TRUE(platform::copyFile(from, from).ok());
+  EXPECT_EQ(testsupport::readFile(from), data);
+
+  EXPECT_EQ(shown(platform::listFiles(dir.path(), "*")),
+            (std::vector<std::string>{"DST.OVL", "NEW.OVL", "SRC.OVL"}));
+}
+
+TEST(CopyFile, FailuresAreReportedAndLeaveTheTargetAlone) {
+  TempDir dir;
+  auto target = dir.write("DST.OVL", {4, 5});
+  EXPECT_FALSE(platform::copyFile(dir.file("NONE.OVL"), target).ok());
+  EXPECT_EQ(testsupport::readFile(target), (std::vector<uint8_t>{4, 5}));
+  EXPECT_FALSE(platform::copyFile(dir.path(), target).ok());  // a directory is no source
+  auto src = dir.write("SRC.OVL", {1});
+  EXPECT_FALSE(platform::copyFile(src, dir.file("no/such/dir/X.OVL")).ok());
+  std::filesystem::create_directory(dir.file("D"));
+  EXPECT_FALSE(platform::copyFile(src, dir.file("D")).ok());
+  EXPECT_EQ(platform::listFiles(dir.path(), "*").size(), 2u);
+}
+
+TEST(Directories, CurrentDirectoryAndPaths) {
+  CwdGuard guard;
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("Sub"));
+  std::string real = std::filesystem::canonical(dir.path()).string();
+
+  ASSERT_TRUE(platform::setCurrentDirectory(real).ok());
+  EXPECT_EQ(platform::currentDirectory(), real);
+  EXPECT_EQ(platform::absolutePath("X.OVL"), real + "/X.OVL");
+  EXPECT_EQ(platform::absolutePath("Sub/../Y.OVL"), real + "/Y.OVL");
+  EXPECT_EQ(platform::absolutePath("/a/b/"), "/a/b");
+  EXPECT_EQ(platform::parentDirectory(real + "/Sub"), real);
+  EXPECT_EQ(platform::parentDirectory("/"), "/");
+  EXPECT_EQ(platform::parentDirectory("/tmp"), "/");
+  EXPECT_EQ(platform::joinPath("/", "A"), "/A");
+  EXPECT_EQ(platform::joinPath("/x", "A"), "/x/A");
+  EXPECT_FALSE(platform::setCurrentDirectory(real + "/none").ok());
+  EXPECT_FALSE(platform::setCurrentDirectory("").ok());
+  EXPECT_EQ(platform::currentDirectory(), real);
+
+  EXPECT_EQ(platform::drives(), (std::vector<std::string>{"/"}));
+  EXPECT_EQ(platform::currentDrive(), "/");
+  EXPECT_TRUE(platform::setCurrentDrive("/").ok());
+  EXPECT_FALSE(platform::setCurrentDrive("Q:").ok());
+}
+
+TEST(FileSystem, SmallHelpers) {
+  TempDir dir;
+  auto a = dir.write("A", {1});
+  ::link(a.c_str(), dir.file("B").c_str());
+  EXPECT_TRUE(platform::isSameFile(a, dir.file("B")));
+  EXPECT_FALSE(platform::isSameFile(a, dir.file("NONE")));
+  EXPECT_TRUE(platform::fileExists(a));
+  EXPECT_FALSE(platform::fileExists(dir.file("NONE")));
+  EXPECT_GT(platform::availableMemory(), 0);
+  EXPECT_EQ(platform::toUpper("abc.Ovl\x82z"), "ABC.OVL\x82Z");
+}
+
+}  // namespace
