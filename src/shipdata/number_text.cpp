@@ -86,7 +86,9 @@ std::string decimalText(long long value) {
 }
 
 std::string signedText(long long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string out = value < 0 ? "" : " ";
+  out += std::to_string(value);
+  return out;
 }
 
 std::string singleText(float value) {
@@ -110,18 +112,32 @@ std::string singleText(float value) {
   std::string out = negative ? "-" : "";
   if (exponent >= 7 || exponent < -7) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1, std::string::npos);
+    }
     char ex[16];
     std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + ex;
+    out += ex;
+    return out;
   }
   if (exponent >= 0) {
     size_t whole = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
-    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+    if (digits.size() <= whole) {
+      out += digits;
+      out.append(whole - digits.size(), '0');
+    } else {
+      out.append(digits, 0, whole);
+      out += '.';
+      out.append(digits, whole, std::string::npos);
+    }
+    return out;
   }
   // Below 1 the old dialect writes no leading zero: .5, -.25
-  return out + "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  out += '.';
+  out.append(static_cast<size_t>(-exponent - 1), '0');
+  out += digits;
+  return out;
 }
 
 std::string StepValueText(std::string_view text, int keyCode, int shift, double maximum,
