@@ -37,7 +37,7 @@ constexpr char kHighAscii[] =
     "aiounNao?--?"
     "?!<>"
     "###|++++++|+++++"
-    "+++++-++++++++-+"
+    "++++-++++++++-++"
     "+++++++++++#####"
     "aBGpSsutPTOd8pen=+><()/~o..Vn2# ";
 static_assert(sizeof(kHighAscii) == 129);

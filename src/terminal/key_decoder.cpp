@@ -246,18 +246,7 @@ std::optional<KeyEvent> characterKey(char32_t ch) {
   if (ch < 0x20) return std::nullopt;
   auto byte = typedCp437(ch);
   if (!byte) return std::nullopt;
-  KeyEvent event{0, 0, *byte};
-  // Only letters, digits and the space have key codes: other punctuation shares its byte
-  // value with cursor key codes ('&' is 38, Up), so it must not carry one.
-  if (*byte >= 'a' && *byte <= 'z') {
-    event.keyCode = *byte - 'a' + 'A';
-  } else if (*byte >= 'A' && *byte <= 'Z') {
-    event.keyCode = *byte;
-    event.shift = forms::kShiftBit;
-  } else if ((*byte >= '0' && *byte <= '9') || *byte == ' ') {
-    event.keyCode = *byte;
-  }
-  return event;
+  return forms::charKey(*byte);
 }
 
 KeyDecoder::KeyDecoder() {

@@ -20,9 +20,17 @@ extern char** environ;
 namespace terminal {
 namespace {
 
+// The true colours, for pixel images.
 constexpr std::array<uint32_t, 16> kVgaPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// For 16-colour symbols: colours that chafa matches to the terminal colour of the same
+// palette entry, so the picture uses the terminal's own red, blue, ... like the text screen
+// (the VGA values would land on the bright neighbours).
+constexpr std::array<uint32_t, 16> kTerminalPalette = {
+    0x000000, 0x000070, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 // Sequences for every pixel protocol, so an encoding never depends on the calling terminal.
 ChafaTermInfo* referenceTermInfo() {
@@ -43,9 +51,10 @@ std::string encodeWith(const forms::IndexedPicture& picture, PictureMode mode, i
   const CellSize cells = pictureCells(picture.width, picture.height, cols, rows);
   if (cells.cols <= 0 || cells.rows <= 0) return {};
 
+  const auto& palette = mode == PictureMode::Symbols ? kTerminalPalette : kVgaPalette;
   std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4);
   for (size_t i = 0; i < static_cast<size_t>(picture.width) * picture.height; ++i) {
-    const uint32_t rgb = kVgaPalette[picture.pixels[i] & 0x0F];
+    const uint32_t rgb = palette[picture.pixels[i] & 0x0F];
     rgba[i * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
     rgba[i * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
     rgba[i * 4 + 2] = static_cast<uint8_t>(rgb);
