@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "support/ship_fixture.h"
 
 namespace shipdata {
 namespace {
@@ -97,26 +97,8 @@ TEST(PilotScore, TextConversions) {
 
 class PilotFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pilot_file_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string put(const Bytes& bytes) {
-    const std::string path = (dir_ / "PILOT.PLT").string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  static Bytes load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string put(const Bytes& bytes) { return dir_.write("PILOT.PLT", bytes); }
+  static Bytes load(const std::string& path) { return testsupport::readFile(path); }
   // A pilot file whose bytes outside 1-9 carry a recognisable pattern.
   static Bytes pilotBytes(size_t length = 64) {
     Bytes bytes(length);
@@ -124,7 +106,7 @@ class PilotFileTest : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
+  testsupport::TempDir dir_;
 };
 
 TEST_F(PilotFileTest, ReadsTheFiveFields) {
@@ -192,7 +174,7 @@ TEST_F(PilotFileTest, ShortFileIsRefusedAndLeftAlone) {
 }
 
 TEST_F(PilotFileTest, MissingFileIsReportedAndNotCreated) {
-  const std::string path = (dir_ / "NOBODY.PLT").string();
+  const std::string path = dir_.file("NOBODY.PLT");
 
   const PilotReadResult read = readPilotFile(path);
   EXPECT_EQ(read.status, PilotReadResult::Status::Missing);
@@ -201,8 +183,8 @@ TEST_F(PilotFileTest, MissingFileIsReportedAndNotCreated) {
   EXPECT_FALSE(writePilotFile(path, PilotData{}).ok());
   EXPECT_FALSE(fs::exists(path));
 
-  EXPECT_FALSE(readPilotFile(dir_.string()).ok());  // a directory is no pilot file
-  EXPECT_FALSE(writePilotFile(dir_.string(), PilotData{}).ok());
+  EXPECT_FALSE(readPilotFile(dir_.path()).ok());  // a directory is no pilot file
+  EXPECT_FALSE(writePilotFile(dir_.path(), PilotData{}).ok());
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shipdata/releases.h"
 #include "shipdata/ship_file.h"
+#include "support/ship_fixture.h"
 
 namespace shipdata {
 namespace {
@@ -30,36 +30,21 @@ const ReleaseInfo& rel(const char* code) {
   return *releaseByCode(code);
 }
 
-// A synthetic ship data file: a seeded byte pattern everywhere, the release's signature,
-// and an optional tail after the ship table.
-Bytes makeShipFile(const ReleaseInfo& release, uint32_t seed, size_t tail = 64) {
-  Bytes bytes(release.shipTableEnd() + tail);
-  uint32_t state = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(state >> 24);
-  }
-  for (size_t i = 0; i < release.signature.size(); ++i) {
-    bytes[release.signatureOffset + i] = static_cast<uint8_t>(release.signature[i]);
-  }
-  return bytes;
-}
-
 size_t entryStart(const ReleaseInfo& release, int ship) {
   return release.shipTableOffset + kShipEntrySize * static_cast<size_t>(ship);
 }
 
-void setEnginePower(Bytes& file, const ReleaseInfo& release, int ship, int16_t power) {
-  const size_t at = entryStart(release, ship) + 38;
-  file[at] = static_cast<uint8_t>(power & 0xFF);
-  file[at + 1] = static_cast<uint8_t>((static_cast<uint16_t>(power) >> 8) & 0xFF);
-}
-
-// Every source ship gets a positive engine power, except the ones listed.
-void setAllPowers(Bytes& file, const ReleaseInfo& release,
-                  const std::vector<std::pair<int, int16_t>>& exceptions = {}) {
-  for (int i = 0; i < release.shipCount; ++i) setEnginePower(file, release, i, int16_t(100 + i));
-  for (const auto& [ship, power] : exceptions) setEnginePower(file, release, ship, power);
+// A ship data file whose records are the fixture's samples; `powers` overrides the engine
+// power of some ships. `length` 0 leaves a random tail after the table.
+Bytes shipFile(const ReleaseInfo& release, uint32_t seed,
+               const std::vector<std::pair<int, int16_t>>& powers = {}, uint64_t length = 0) {
+  testsupport::FixtureOptions options;
+  options.ships = testsupport::sampleShips(release, seed);
+  options.racks = testsupport::sampleRackTable(release, seed);
+  for (const auto& [ship, power] : powers)
+    options.ships[static_cast<size_t>(ship)].enginePower = power;
+  options.length = length;
+  return testsupport::makeShipFile(release, seed, options);
 }
 
 // The destination as it must look after an import with the given pairing (-1: not written).
@@ -87,28 +72,10 @@ std::vector<int> identityPairing(int count) {
 
 class ShipImportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ship_import_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string put(const std::string& name, const Bytes& bytes) { return dir_.write(name, bytes); }
+  static Bytes load(const std::string& path) { return testsupport::readFile(path); }
 
-  std::string put(const std::string& name, const Bytes& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  static Bytes load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path dir_;
+  testsupport::TempDir dir_;
 };
 
 TEST(PairedShipIndex, PairsStandardShipsBWingAndUserSlotsByMeaning) {
@@ -138,9 +105,8 @@ TEST_F(ShipImportTest, ImportsEveryPoweredShipBetweenFilesOfOneFamily) {
     SCOPED_TRACE(std::string(srcCode) + " -> " + dstCode);
     const ReleaseInfo& s = rel(srcCode);
     const ReleaseInfo& d = rel(dstCode);
-    Bytes src = makeShipFile(s, 1);
-    setAllPowers(src, s, {{3, 0}, {5, -5}, {9, int16_t(-32768)}});
-    const Bytes dst = makeShipFile(d, 2);
+    const Bytes src = shipFile(s, 1, {{3, 0}, {5, -5}, {9, int16_t(-32768)}});
+    const Bytes dst = shipFile(d, 2);
     const std::string srcPath = put("SRC.OVL", src);
     const std::string dstPath = put("DST.OVL", dst);
 
@@ -176,10 +142,9 @@ TEST_F(ShipImportTest, ImportBetweenTableSizesPairsSlotsAndKeepsBWing) {
     SCOPED_TRACE(std::string(c.src) + " -> " + c.dst);
     const ReleaseInfo& s = rel(c.src);
     const ReleaseInfo& d = rel(c.dst);
-    Bytes src = makeShipFile(s, 3);
-    setAllPowers(src, s);
+    const Bytes src = shipFile(s, 3);
     // The destination ends exactly at its table: a write past it could not go unnoticed.
-    const Bytes dst = makeShipFile(d, 4, 0);
+    const Bytes dst = shipFile(d, 4, {}, d.shipTableEnd());
     const std::string dstPath = put("DST.OVL", dst);
 
     const ImportResult result = importShips(put("SRC.OVL", src), dstPath);
@@ -193,8 +158,7 @@ TEST_F(ShipImportTest, ImportBetweenTableSizesPairsSlotsAndKeepsBWing) {
 
 TEST_F(ShipImportTest, ImportIntoItselfLeavesTheFileUnchanged) {
   const ReleaseInfo& r = rel("1.1");
-  Bytes file = makeShipFile(r, 5);
-  setAllPowers(file, r, {{0, -1}});
+  const Bytes file = shipFile(r, 5, {{0, -1}});
   const std::string path = put("SAME.OVL", file);
 
   const ImportResult result = importShips(path, path);
@@ -206,8 +170,7 @@ TEST_F(ShipImportTest, ImportIntoItselfLeavesTheFileUnchanged) {
 
 TEST_F(ShipImportTest, RefusesUnknownOrShortFilesBeforeWritingAnything) {
   const ReleaseInfo& r = rel("1.0");
-  Bytes good = makeShipFile(r, 6);
-  setAllPowers(good, r);
+  const Bytes good = shipFile(r, 6);
   Bytes unsigned_ = good;
   unsigned_[r.signatureOffset] = 'X';
   // Signature present, ship table cut off in its last entry.
@@ -244,9 +207,9 @@ TEST_F(ShipImportTest, RefusesUnknownOrShortFilesBeforeWritingAnything) {
 
 TEST_F(ShipImportTest, ReportsFilesThatCannotBeOpened) {
   const ReleaseInfo& r = rel("1.2");
-  const Bytes good = makeShipFile(r, 7);
+  const Bytes good = shipFile(r, 7);
   const std::string goodPath = put("GOOD.OVL", good);
-  const std::string missing = (dir_ / "MISSING.OVL").string();
+  const std::string missing = dir_.file("MISSING.OVL");
 
   ImportResult result = importShips(missing, goodPath);
   EXPECT_EQ(result.status, Status::IoError);
@@ -259,8 +222,8 @@ TEST_F(ShipImportTest, ReportsFilesThatCannotBeOpened) {
   EXPECT_FALSE(fs::exists(missing));
 
   // A directory in the destination's place.
-  fs::create_directory(dir_ / "DIR.OVL");
-  result = importShips(goodPath, (dir_ / "DIR.OVL").string());
+  fs::create_directory(dir_.file("DIR.OVL"));
+  result = importShips(goodPath, dir_.file("DIR.OVL"));
   EXPECT_EQ(result.status, Status::IoError);
 }
 
