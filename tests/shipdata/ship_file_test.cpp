@@ -306,6 +306,34 @@ TEST(WriteShipFile, WriteAfterReadIsByteIdentical) {
   }
 }
 
+TEST(WriteShipFile, EveryFieldRackAndSiteLandsAtItsOffset) {
+  // New tables written over a random file must give exactly what the fixture's own layout
+  // code produces from the same original bytes.
+  TempDir dir;
+  for (const char* code : {"1.0", "1.2"}) {  // 22 and 23 ships
+    SCOPED_TRACE(code);
+    const ReleaseInfo& r = rel(code);
+    auto original = makeShipFile(r, 45);
+    auto path = dir.write("X.OVL", original);
+    shipdata::ShipFileData data;
+    data.release = &r;
+    data.ships = testsupport::sampleShips(r, 46);
+    data.racks = testsupport::sampleRackTable(r, 46);
+    data.settings = {true, true, true, false, true, true};
+    ASSERT_TRUE(shipdata::writeShipFile(path, data).ok());
+
+    auto expected = original;
+    for (int i = 0; i < r.shipCount; ++i) {
+      testsupport::putShipEntry(expected, r, i, data.ships[static_cast<size_t>(i)]);
+      testsupport::putRacks(expected, r, i, data.racks[static_cast<size_t>(i)]);
+    }
+    testsupport::putSettings(expected, r, data.settings);
+    auto now = testsupport::readFile(path);
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t k = 0; k < now.size(); ++k) ASSERT_EQ(now[k], expected[k]) << "byte " << k;
+  }
+}
+
 TEST(WriteShipFile, ChangedFieldChangesOnlyItsBytes) {
   TempDir dir;
   const ReleaseInfo& r = rel("1.2");
