@@ -1,0 +1,31 @@
+// The ship data transfer window (form `Create`): copies one ship's whole record and racks
+// between a standard ship and a user-defined slot of the open file, in memory.
+#pragma once
+
+#include "dialogs/dialog_services.h"
+#include "forms/form.h"
+
+namespace dialogs {
+
+class TransferDialog : public forms::Form {
+ public:
+  explicit TransferDialog(const DialogServices& services);
+
+  // The menu handler's steps: caption and arrows for the direction, then show.
+  void open(bool standardToUserDefined);
+
+ protected:
+  void onLoad() override;
+
+ private:
+  void transfer();
+
+  DialogServices services_;
+  forms::ListBox* stdShips_ = nullptr;
+  forms::ListBox* userDefShip_ = nullptr;
+  forms::Label* dirInd_ = nullptr;
+  forms::Label* dirInd1_ = nullptr;
+  forms::Label* dirInd2_ = nullptr;
+};
+
+}  // namespace dialogs
