@@ -30,7 +30,7 @@ constexpr std::array<uint32_t, 16> kVgaPalette = {
 // (the VGA values would land on the bright neighbours).
 constexpr std::array<uint32_t, 16> kTerminalPalette = {
     0x000000, 0x000070, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    0x555555, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 // Sequences for every pixel protocol, so an encoding never depends on the calling terminal.
 ChafaTermInfo* referenceTermInfo() {
@@ -64,6 +64,8 @@ std::string encodeWith(const forms::IndexedPicture& picture, PictureMode mode, i
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells.cols, cells.rows);
   chafa_canvas_config_set_cell_geometry(config, 10, 20);
+  // The picture already has exact palette colours; contrast stretching would brighten them.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   ChafaSymbolMap* symbols = nullptr;
   switch (mode) {
     case PictureMode::Symbols:

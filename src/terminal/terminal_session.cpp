@@ -281,13 +281,18 @@ void TerminalSession::handleMouse() {
   auto deliver = [&](forms::MouseEvent::Kind kind) {
     surface_->mouse(forms::MouseEvent{kind, row, col});
   };
+  // Reports that arrive together are merged by curses into clicks even without an interval.
   const mmask_t state = report.bstate;
   if (state & BUTTON1_DOUBLE_CLICKED) {
     deliver(forms::MouseEvent::Kind::DoubleClick);
+  } else if (state & BUTTON1_TRIPLE_CLICKED) {
+    deliver(forms::MouseEvent::Kind::Press);
   } else if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
     deliver(clicks_.press(row, col, nowMs()));
   }
-  if (state & (BUTTON1_RELEASED | BUTTON1_CLICKED)) deliver(forms::MouseEvent::Kind::Release);
+  if (state &
+      (BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED))
+    deliver(forms::MouseEvent::Kind::Release);
   if (state & BUTTON4_PRESSED) deliver(forms::MouseEvent::Kind::WheelUp);
   if (state & BUTTON5_PRESSED) deliver(forms::MouseEvent::Kind::WheelDown);
 }

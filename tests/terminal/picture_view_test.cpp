@@ -70,32 +70,56 @@ TEST(PictureViewTest, SymbolsFillTheComputedCells) {
   }
 }
 
-// Every numeric SGR parameter in the output.
-std::set<int> sgrParameters(const std::string& out) {
-  std::set<int> params;
-  for (size_t i = out.find("\033["); i != std::string::npos; i = out.find("\033[", i + 1)) {
-    size_t end = out.find_first_not_of("0123456789;", i + 2);
-    if (end == std::string::npos || out[end] != 'm') continue;
-    std::stringstream list(out.substr(i + 2, end - i - 2));
-    for (std::string item; std::getline(list, item, ';');)
-      if (!item.empty()) params.insert(std::stoi(item));
+// The colour each cell of the first line shows (terminal colour 0-15, -1 when the cell is
+// neither a blank nor a full block), following the SGR state of the output.
+std::vector<int> firstLineColours(const std::string& out) {
+  std::vector<int> colours;
+  int fg = -1, bg = -1;
+  bool reverse = false;
+  for (size_t i = 0; i < out.size() && out[i] != '\n';) {
+    if (out[i] == '\033' && i + 1 < out.size() && out[i + 1] == '[') {
+      const size_t end = out.find_first_not_of("0123456789;", i + 2);
+      if (end == std::string::npos) break;
+      if (out[end] == 'm') {
+        std::stringstream list(out.substr(i + 2, end - i - 2));
+        for (std::string item; std::getline(list, item, ';');) {
+          const int p = item.empty() ? 0 : std::stoi(item);
+          if (p == 0) fg = bg = -1, reverse = false;
+          if (p == 7) reverse = true;
+          if (p >= 30 && p <= 37) fg = p - 30;
+          if (p >= 90 && p <= 97) fg = p - 90 + 8;
+          if (p >= 40 && p <= 47) bg = p - 40;
+          if (p >= 100 && p <= 107) bg = p - 100 + 8;
+        }
+      }
+      i = end + 1;
+    } else if (out[i] == ' ') {
+      colours.push_back(reverse ? fg : bg);
+      ++i;
+    } else if (out.compare(i, 3, "\u2588") == 0) {
+      colours.push_back(reverse ? bg : fg);
+      i += 3;
+    } else {
+      colours.push_back(-1);
+      ++i;
+      while (i < out.size() && (static_cast<unsigned char>(out[i]) & 0xC0) == 0x80) ++i;
+    }
   }
-  return params;
+  return colours;
 }
 
 TEST(PictureViewTest, SymbolsPaintEachPaletteEntryInItsTerminalColour) {
   // Palette order to terminal colour, as on the text screen: 1 blue is terminal 4, 4 red is 1.
   const int terminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int index = 0; index < 16; ++index) {
-    const int t = terminalColour[index];
-    const int fg = t < 8 ? 30 + t : 90 + t - 8;
-    const std::set<int> allowed = {0, 7, fg, fg + 10};
-    const std::set<int> params = sgrParameters(encodePicture(
-        solidPicture(64, 48, static_cast<uint8_t>(index)), PictureMode::Symbols, 1, 1));
-    EXPECT_TRUE(params.count(fg) || params.count(fg + 10)) << "palette entry " << index;
-    for (int p : params)
-      EXPECT_TRUE(allowed.count(p)) << "palette entry " << index << " gave " << p;
-  }
+  // Sixteen bands of 40 pixels, four cells each at 64 x 24 cells.
+  forms::IndexedPicture bands = solidPicture(640, 480, 0);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) bands.pixels[y * 640 + x] = static_cast<uint8_t>(x / 40);
+  const std::vector<int> colours =
+      firstLineColours(encodePicture(bands, PictureMode::Symbols, 64, 24));
+  ASSERT_EQ(colours.size(), 64u);
+  for (int index = 0; index < 16; ++index)
+    EXPECT_EQ(colours[index * 4 + 1], terminalColour[index]) << "palette entry " << index;
 }
 
 TEST(PictureViewTest, SixelOutputIsASixelImage) {
