@@ -4,7 +4,7 @@
 // Properties follow the old toolkit and setting one from code fires the event the user's action
 // would fire, inline, before the setter returns:
 //   TextBox::setText / ComboBox::setText  -> onChange (only when the text differs)
-//   ListBox::setListIndex                 -> onClick (also when set to -1)
+//   ListBox::setListIndex                 -> onClick (not when set to -1)
 //   ComboBox::setListIndex                -> onClick (the text follows without a Change)
 //   CheckBox::setValue                    -> onClick (when the value changes)
 //   OptionButton::setValue(true)          -> onClick (when it was not selected); clears the
@@ -117,6 +117,7 @@ class Control {
   virtual bool overlayOpen() const { return false; }
   virtual void paintOverlay(Screen&, const ColorScheme&) const {}
   virtual bool overlayContains(int, int) const { return false; }
+  // row/col are screen cells.
   virtual void overlayMouse(const MouseEvent&, int /*row*/, int /*col*/) {}
   virtual void closeOverlay() {}
   // Called by the form when the control gains or loses the focus.
