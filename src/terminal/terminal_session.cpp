@@ -130,10 +130,13 @@ void TerminalSession::setupColors() {
     colorMode_ = 16;
     for (int fg = 0; fg < 16; ++fg)
       for (int bg = 0; bg < 16; ++bg) init_pair(1 + fg * 16 + bg, kPalette[fg], kPalette[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Terminals such as "tmux" have exactly 64 pairs: pair 0 becomes black on black.
     colorMode_ = 8;
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
     for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg) init_pair(1 + fg * 8 + bg, kPalette[fg], kPalette[bg]);
+      for (int bg = 0; bg < 8; ++bg)
+        if (fg + bg > 0) init_pair(fg * 8 + bg, kPalette[fg], kPalette[bg]);
   }
 }
 
@@ -224,7 +227,7 @@ void TerminalSession::paint() {
       const uint8_t fg = cell.fg & 0x0F, bg = cell.bg & 0x0F;
       short pair = 0;
       if (colorMode_ == 16) pair = static_cast<short>(1 + fg * 16 + bg);
-      if (colorMode_ == 8) pair = static_cast<short>(1 + (fg & 7) * 8 + (bg & 7));
+      if (colorMode_ == 8) pair = static_cast<short>((fg & 7) * 8 + (bg & 7));
       cchar_t out;
       setcchar(&out, text, static_cast<attr_t>(attributesFor(fg, bg)), pair, nullptr);
       mvadd_wch(origin->row + r, origin->col + c, &out);
