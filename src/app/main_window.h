@@ -57,6 +57,22 @@ class ShipWindow : public forms::Form {
   void onLoad() override;
 
  private:
+  // Builders used while the control references are bound.
+  forms::TextBox& captionedBox(std::string name, forms::Place place, std::string caption,
+                               forms::Place captionPlace, uint8_t captionColor);
+  forms::Label& captionedLabel(std::string name, forms::Place place, uint8_t color,
+                               std::string caption, forms::Place captionPlace);
+  forms::Label& statusLabel(std::string name, int row, int col, std::string caption);
+  void buildMenus();
+
+  void setSetting(forms::Label& status, const char* caption, bool shipdata::GlobalSettings::*flag,
+                  bool value);
+  std::array<forms::TextBox*, 11> allBoxes();
+  void selectShip();
+  void rangeCheckWords();
+  void rangeCheckBytes();
+  void commitBoxes();
+
   shipdata::ProgramState& state_;
 };
 
