@@ -1,0 +1,171 @@
+#include "app/file_commands.h"
+
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+#include "shipdata/ship_file.h"
+
+namespace app {
+namespace {
+
+using dialogs::FileChoice;
+using Outcome = dialogs::MainWindowLink::OpenOutcome;
+
+constexpr char kCr = '\r';
+constexpr int kOk = forms::kMbOk;
+constexpr int kYesNoSecondDefault = forms::kMbYesNo + forms::kMbDefaultButton2;
+
+// Makes the chosen drive, then directory, current; the reason on failure.
+platform::IoResult enterChoice(const FileChoice& choice) {
+  if (!choice.drive.empty())
+    if (platform::IoResult r = platform::setCurrentDrive(choice.drive); !r) return r;
+  if (!choice.directory.empty())
+    if (platform::IoResult r = platform::setCurrentDirectory(choice.directory); !r) return r;
+  return {};
+}
+
+// A target name must be a plain name: no directory part, no wildcard.
+bool plainName(const std::string& name) {
+  return name.find_first_of("/\\:*?") == std::string::npos;
+}
+
+// The file must still be the open file's release and long enough before anything copies it.
+platform::IoResult checkShipFile(const std::string& path, const shipdata::ReleaseInfo& release) {
+  platform::IoResult io;
+  auto file = platform::BinaryFile::open(path, platform::BinaryFile::Mode::Read, &io);
+  if (!file) return io;
+  const shipdata::ReleaseInfo* now = shipdata::recogniseRelease(*file);
+  if (now != &release)
+    return {"The file is no longer a " + std::string(release.label) + " file."};
+  if (file->size() < shipdata::requiredLength(release))
+    return {"The file is too short for " + std::string(release.label) + "."};
+  return file->close();
+}
+
+// Writes the tables and settings into the open file; on success the status labels show the
+// settings as written, in green. Reports a failure and leaves the labels alone.
+bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter) {
+  shipdata::ShipFileData data;
+  data.release = state.release;
+  data.ships = state.shipTable;
+  data.racks = state.rackTable;
+  data.settings = state.settings;
+  platform::IoResult r = shipdata::writeShipFile(state.currentFilePath, data);
+  if (!r) {
+    prompter.messageBox(state.currentFileName + kCr + r.error, "Save Error", kOk);
+    return false;
+  }
+  window.showSettings(state.settings, 2);
+  return true;
+}
+
+}  // namespace
+
+Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
+                     const FileChoice& choice) {
+  std::string name = platform::toUpper(choice.nameBoxText.empty() ? choice.listFileName
+                                                                  : choice.nameBoxText);
+  std::string path;
+  if (enterChoice(choice)) path = platform::findFile(platform::currentDirectory(), name);
+  if (path.empty()) {
+    prompter.messageBox("OVL File Not Found", "Version Info...", kOk);
+    return Outcome::NotFound;
+  }
+
+  shipdata::ReadResult read = shipdata::readShipFile(path);
+  switch (read.status) {
+    case shipdata::ReadResult::Status::Ok:
+      break;
+    case shipdata::ReadResult::Status::Invalid:
+      prompter.messageBox("Invalid .OVL File", "Version Info...", kOk);
+      return Outcome::Invalid;
+    case shipdata::ReadResult::Status::TooShort:
+      prompter.messageBox(std::string("Invalid .OVL File") + kCr + "(file too short)",
+                          "Version Info...", kOk);
+      return Outcome::Invalid;
+    case shipdata::ReadResult::Status::IoError:
+      prompter.messageBox(name + kCr + read.error, "Version Info...", kOk);
+      return Outcome::Invalid;
+  }
+
+  const shipdata::ReleaseInfo* release = read.data.release;
+  state.adopt(std::move(read.data), name, platform::absolutePath(path));
+  window.fillShipList(release);
+  window.lbShips.setListIndex(-1);
+  state.currentShip = 0;
+  window.ShowShip(0);
+  window.showSettings(state.settings, 2);
+  window.lbFileVersion.setCaption(std::string(release->label));
+  window.lbOpenFile.setCaption(state.currentFileName);
+  window.enableFileMenus();
+  return Outcome::Opened;
+}
+
+void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter) {
+  if (!state.fileOpen()) return;
+  window.tidyAndStoreForSave();
+  // File > Save always asks: a Save As still pending in the file dialog does not make this
+  // save unconfirmed, and stays pending.
+  int answer = prompter.messageBox(std::string("About to save changes!") + kCr +
+                                       "     Are you sure?    ",
+                                   "Save Changes...", kYesNoSecondDefault);
+  if (answer == forms::kIdYes) writeTables(state, window, prompter);
+  window.lbOpenFile.setCaption(state.currentFileName);
+}
+
+bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
+                    const FileChoice& choice) {
+  if (!state.fileOpen()) return false;
+  const std::string name = platform::toUpper(choice.nameBoxText);
+  if (name.empty() || name == " ") return false;
+  if (!plainName(name)) {
+    prompter.messageBox(name + kCr + "is not a valid file name.", "Save As...", kOk);
+    return false;
+  }
+
+  const std::string source = state.currentFilePath;
+  if (platform::IoResult r = enterChoice(choice); !r) {
+    prompter.messageBox(choice.directory + kCr + r.error, "Save As...", kOk);
+    return false;
+  }
+  const std::string targetDir = platform::currentDirectory();
+  // An existing file is matched case-insensitively, so its bytes are replaced in place of
+  // a second file differing only in case.
+  std::string target = platform::findFile(targetDir, name);
+  const bool exists = !target.empty();
+  if (!exists) target = platform::joinPath(targetDir, name);
+
+  if (!(exists && platform::isSameFile(source, target))) {
+    if (platform::IoResult r = checkShipFile(source, *state.release); !r) {
+      prompter.messageBox(state.currentFileName + kCr + r.error + kCr + "Nothing was saved.",
+                          "Save Error", kOk);
+      return false;
+    }
+    if (exists && prompter.messageBox(name + " already exists. Replace it?", "Save As...",
+                                      kYesNoSecondDefault) != forms::kIdYes)
+      return false;
+    if (platform::IoResult r = platform::copyFile(source, target); !r) {
+      prompter.messageBox("Cannot copy " + state.currentFileName + " to " + name + kCr + r.error,
+                          "Save As...", kOk);
+      return false;
+    }
+  }
+
+  window.tidyAndStoreForSave();
+  const std::string oldName = state.currentFileName;
+  const std::string oldPath = state.currentFilePath;
+  state.currentFileName = name;
+  state.currentFilePath = platform::absolutePath(target);
+  if (!writeTables(state, window, prompter)) {
+    state.currentFileName = oldName;
+    state.currentFilePath = oldPath;
+    return false;
+  }
+  window.lbOpenFile.setCaption(state.currentFileName);
+  state.fileDialogMode = 0;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#include "dialogs/file_dialog.h"
+
+#include "forms/keys.h"
+#include "platform/file_system.h"
+
+namespace dialogs {
+
+using forms::Place;
+
+FileDialog::FileDialog(const DialogServices& services)
+    : forms::Form("Fopen", 4, 10, 16, 63),
+      Label1(addLabel("Label1", Place{1, 2, 1, 11}, " Filename:")),
+      tbFilename(addTextBox("tbFilename", Place{2, 2, 3, 20})),
+      Label4(addLabel("Label4", Place{3, 24, 1, 8}, " Drive:")),
+      Drive1(addDriveListBox("Drive1", Place{3, 33, 1, 6})),
+      Label2(addLabel("Label2", Place{5, 2, 1, 8}, " Files:")),
+      File1(addFileListBox("File1", Place{6, 2, 8, 20}, "*.*")),
+      Label3(addLabel("Label3", Place{5, 24, 1, 14}, " Directories:")),
+      Dir1(addDirListBox("Dir1", Place{6, 25, 8, 22})),
+      cbFOOK(addCommandButton("cbFOOK", Place{1, 48, 3, 10}, "&OK")),
+      cbFOCancel(addCommandButton("cbFOCancel", Place{4, 48, 3, 10}, "&Cancel")),
+      services_(services) {
+  // Tab order: name box, drive, files, directories, OK, Cancel.
+  int index = 0;
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&tbFilename, &Drive1, &File1,
+                                                                  &Dir1, &cbFOOK, &cbFOCancel})
+    c->setTabIndex(index++);
+  cbFOOK.setDefault(true);
+  cbFOCancel.setCancel(true);
+
+  Drive1.onChange = [this] { Dir1.setPath(Drive1.drive()); };
+  Dir1.onChange = [this] { File1.setPath(Dir1.path()); };
+  File1.onClick = [this] { tbFilename.setText(File1.fileName()); };
+  File1.onDblClick = [this] {
+    tbFilename.setText(File1.fileName());
+    ok();
+  };
+  tbFilename.onKeyDown = [this](int& keyCode, int /*shift*/) {
+    if (keyCode == forms::key::kEnter) {
+      keyCode = 0;
+      ok();
+    } else if (keyCode == forms::key::kEscape) {
+      keyCode = 0;
+      cancel();
+    }
+  };
+  cbFOOK.onClick = [this] { ok(); };
+  cbFOCancel.onClick = [this] { cancel(); };
+}
+
+void FileDialog::onLoad() {
+  tbFilename.setText("");
+}
+
+void FileDialog::showForOpen() {
+  File1.refresh();
+  show();
+  setCaption("Open File...");
+}
+
+void FileDialog::showForSaveAs() {
+  File1.refresh();
+  show();
+  setCaption("Save As...");
+  services_.state.fileDialogMode = 1;
+}
+
+FileChoice FileDialog::choice() const {
+  return FileChoice{tbFilename.text(), File1.fileName(), Drive1.drive(), Dir1.path()};
+}
+
+void FileDialog::ok() {
+  if (services_.state.fileDialogMode == 1) {
+    const std::string& typed = tbFilename.text();
+    if (typed.empty() || typed == " ") return;
+    setCaption("Save As...");
+    tbFilename.setText(platform::toUpper(typed));
+    if (!services_.main.saveShipFileAs(choice())) return;
+    tbFilename.setText("");
+    services_.state.fileDialogMode = 0;
+    close();
+    return;
+  }
+  setCaption("Open File...");
+  tbFilename.setText(platform::toUpper(tbFilename.text()));
+  MainWindowLink::OpenOutcome outcome = services_.main.openShipFile(choice());
+  tbFilename.setText("");
+  if (outcome == MainWindowLink::OpenOutcome::Opened) close();
+}
+
+void FileDialog::cancel() {
+  tbFilename.setText("");
+  hide();
+  services_.state.fileDialogMode = 0;
+  unload();
+}
+
+void FileDialog::close() {
+  hide();
+  unload();
+}
+
+}  // namespace dialogs

@@ -1,0 +1,42 @@
+// The file dialog (form `Fopen`) of File > Open and File > Save As. Which of the two its OK
+// does is decided by state.fileDialogMode when OK is pressed: 1 Save As, anything else Open.
+#pragma once
+
+#include "dialogs/dialog_services.h"
+#include "forms/form.h"
+
+namespace dialogs {
+
+class FileDialog : public forms::Form {
+ public:
+  explicit FileDialog(const DialogServices& services);
+
+  // File > Open: re-read the file list, show, caption "Open File...".
+  void showForOpen();
+  // File > Save As: the same with "Save As...", then fileDialogMode = 1.
+  void showForSaveAs();
+
+  forms::Label& Label1;
+  forms::TextBox& tbFilename;
+  forms::Label& Label4;
+  forms::DriveListBox& Drive1;
+  forms::Label& Label2;
+  forms::FileListBox& File1;
+  forms::Label& Label3;
+  forms::DirListBox& Dir1;
+  forms::CommandButton& cbFOOK;
+  forms::CommandButton& cbFOCancel;
+
+ protected:
+  void onLoad() override;
+
+ private:
+  void ok();
+  void cancel();
+  void close();
+  FileChoice choice() const;
+
+  DialogServices services_;
+};
+
+}  // namespace dialogs
