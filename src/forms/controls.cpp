@@ -533,6 +533,12 @@ int ComboBox::dropRows() const {
   return std::min(listCount(), 8);
 }
 
+int ComboBox::dropTop() const {
+  // Below the text, or above it when there is no room below.
+  const int below = screenRow() + 1;
+  return below + dropRows() + 2 > kScreenRows ? screenRow() - dropRows() - 2 : below;
+}
+
 bool ComboBox::wantsKey(const KeyEvent& e) const {
   return dropped_ && (e.keyCode == key::kEnter || e.keyCode == key::kEscape);
 }
@@ -655,9 +661,7 @@ void ComboBox::paint(Screen& screen, const ColorScheme& colors, bool focused) co
 void ComboBox::paintOverlay(Screen& screen, const ColorScheme& colors) const {
   if (!dropped_) return;
   const int rows = dropRows();
-  int row = screenRow() + 1;
-  if (row + rows + 2 > kScreenRows) row = screenRow() - rows - 2;
-  dropTop_ = row;
+  const int row = dropTop();
   const uint8_t bg = kWhite, fg = kBlack;
   paint::box(screen, row, screenCol(), rows + 2, width(), fg, bg);
   if (highlight_ < scroll_) scroll_ = highlight_;
@@ -678,7 +682,7 @@ void ComboBox::paintOverlay(Screen& screen, const ColorScheme& colors) const {
 }
 
 bool ComboBox::overlayContains(int row, int col) const {
-  return dropped_ && row >= dropTop_ && row < dropTop_ + dropRows() + 2 && col >= screenCol() &&
+  return dropped_ && row >= dropTop() && row < dropTop() + dropRows() + 2 && col >= screenCol() &&
          col < screenCol() + width();
 }
 
@@ -692,7 +696,7 @@ void ComboBox::overlayMouse(const MouseEvent& event, int row, int) {
     return;
   }
   if (event.kind != MouseEvent::Kind::Press && event.kind != MouseEvent::Kind::DoubleClick) return;
-  const int rel = row - dropTop_;
+  const int rel = row - dropTop();
   const int index = scroll_ + rel - 1;
   if (rel >= 1 && rel <= dropRows() && index < listCount()) picked(index);
 }

@@ -302,6 +302,7 @@ class ComboBox : public Control {
   // The user picked an item from the list (drive lists turn it into a drive change).
   virtual void picked(int index);
   int dropRows() const;
+  int dropTop() const;
 
   std::vector<std::string> items_;
   int listIndex_ = -1;
@@ -309,7 +310,6 @@ class ComboBox : public Control {
   bool editable_ = true;
   bool dropped_ = false;
   int highlight_ = -1;
-  mutable int dropTop_ = 0;
   mutable int scroll_ = 0;
 };
 

@@ -159,6 +159,17 @@ void Desktop::mouse(const MouseEvent& event) {
   const bool press =
       event.kind == MouseEvent::Kind::Press || event.kind == MouseEvent::Kind::DoubleClick;
   if (menuOpen() && press && menuMouse(event)) return;
+  // An open drop-down may reach past its form's border; a press anywhere else closes it.
+  if (Form* active = activeForm()) {
+    Control* focused = active->focused();
+    if (focused && focused->overlayOpen()) {
+      if (focused->overlayContains(event.row, event.col)) {
+        active->mouse(event);
+        return;
+      }
+      if (press) focused->closeOverlay();
+    }
+  }
   std::vector<Form*> shown = shownForms();
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     Form* form = *it;
