@@ -1,0 +1,89 @@
+#include "dialogs/transfer_dialog.h"
+
+#include <string>
+
+namespace dialogs {
+namespace {
+
+constexpr const char* kToUserDefined = " -->";
+constexpr const char* kToStandard = " <--";
+
+}  // namespace
+
+TransferDialog::TransferDialog(const DialogServices& services)
+    : forms::Form("Create", 6, 17, 14, 43, "Transfer Ship Data"), services_(services) {
+  addLabel("Label2", {1, 1, 1, 16}, " Standard Ship:").setTabIndex(2);
+  addLabel("Label1", {1, 24, 1, 16}, " User Def Ship:").setTabIndex(1);
+  stdShips_ = &addListBox("lbStdShips", {2, 1, 7, 20});
+  stdShips_->setTabIndex(0);
+  userDefShip_ = &addListBox("lbUserDefShip", {2, 28, 7, 9});
+  userDefShip_->setTabIndex(5);
+  dirInd1_ = &addLabel("lbDirInd1", {3, 22, 1, 5}, kToUserDefined);
+  dirInd1_->setTabIndex(7);
+  dirInd_ = &addLabel("lbDirInd", {5, 22, 1, 5}, kToUserDefined);
+  dirInd_->setTabIndex(6);
+  dirInd2_ = &addLabel("lbDirInd2", {7, 22, 1, 5}, kToUserDefined);
+  dirInd2_->setTabIndex(8);
+  auto& ok = addCommandButton("cbCreateOK", {9, 11, 3, 10}, "&OK");
+  ok.setTabIndex(3);
+  ok.setDefault(true);
+  auto& cancel = addCommandButton("cbCreateCancel", {9, 22, 3, 10}, "&Cancel");
+  cancel.setTabIndex(4);
+  cancel.setCancel(true);
+
+  ok.onClick = [this] { transfer(); };
+  cancel.onClick = [this] { unload(); };
+}
+
+void TransferDialog::onLoad() {
+  userDefShip_->clear();
+  for (int k = 1; k <= shipdata::kUserDefinedSlots; ++k) userDefShip_->addItem(std::to_string(k));
+  stdShips_->clear();
+  for (const std::string& name : shipdata::standardShipNames()) stdShips_->addItem(name);
+  if (services_.state.releaseCode == "1.2") stdShips_->addItem("B-Wing");
+}
+
+void TransferDialog::open(bool standardToUserDefined) {
+  setCaption(standardToUserDefined ? "Transfer Data to User-Defined Ship"
+                                   : "Transfer Data to Standard Ship");
+  const char* arrow = standardToUserDefined ? kToUserDefined : kToStandard;
+  dirInd_->setCaption(arrow);
+  dirInd1_->setCaption(arrow);
+  dirInd2_->setCaption(arrow);
+  show();
+}
+
+void TransferDialog::transfer() {
+  forms::Prompter& prompter = services_.prompter();
+  const int standard = stdShips_->listIndex();
+  const int slot = userDefShip_->listIndex();
+  if (standard < 0 || slot < 0) {
+    prompter.messageBox("BOTH Ships must be specified", "Ship Specification", forms::kMbOk);
+    return;
+  }
+  shipdata::ProgramState& state = services_.state;
+  const int userDefined = state.shipCount - shipdata::kUserDefinedSlots + slot;
+  const bool toUserDefined = dirInd_->caption() == kToUserDefined;
+  const int source = toUserDefined ? standard : userDefined;
+  const int dest = toUserDefined ? userDefined : standard;
+  const auto inTable = [&](int i) {
+    return i >= 0 && i < state.shipCount && static_cast<size_t>(i) < state.shipTable.size() &&
+           static_cast<size_t>(i) < state.rackTable.size();
+  };
+  if (!inTable(source) || !inTable(dest)) {
+    // Only possible without an open file (the menu item is disabled then).
+    prompter.messageBox("No ship data file is open", "Ship Specification", forms::kMbOk);
+    return;
+  }
+
+  // Whole records: every field, fill bytes and reserved included, and all twelve racks.
+  state.ship(dest) = state.ship(source);
+  state.rackTable.at(static_cast<size_t>(dest)) = state.rackTable.at(static_cast<size_t>(source));
+  if (dest == state.currentShip) services_.main.showShip(dest);
+
+  unload();  // destruction waits for the end of this event
+  prompter.messageBox("Changes will not take effect\r until file has been saved",
+                      "Ship Data Transfer", forms::kMbOk);
+}
+
+}  // namespace dialogs
