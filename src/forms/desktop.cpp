@@ -118,8 +118,11 @@ void Desktop::endEvent() {
 
 // ---- input ----
 
-void Desktop::key(const KeyEvent& event) {
+void Desktop::key(const KeyEvent& given) {
   EventScope scope(this);
+  KeyEvent event = given;
+  if ((event.shift & kAltBit) && event.keyCode >= 'a' && event.keyCode <= 'z')
+    event.keyCode -= 'a' - 'A';
   if (!modal_.empty()) {
     modal_.back()->key(event);
     return;
