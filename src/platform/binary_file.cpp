@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,11 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
   }
   // Never O_CREAT or O_TRUNC: a ship or pilot file is only ever patched in place.
   int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (int err =
+          faults::check(mode == Mode::ReadWrite ? faults::Op::OpenWrite : faults::Op::Open, path)) {
+    setError(result, reasonFor(err));
+    return std::nullopt;
+  }
   int fd;
   do {
     fd = ::open(path.c_str(), flags);
@@ -115,6 +122,7 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return {};
   uint64_t end = size();
   if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
+  if (int err = faults::checkFd(faults::Op::Write, fd_)) return {reasonFor(err)};
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n =
@@ -133,7 +141,12 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
 IoResult BinaryFile::close() {
   if (fd_ < 0) return {};
   IoResult result;
-  if (written_ && ::fsync(fd_) != 0) result.error = reasonFor(errno);
+  if (written_) {
+    if (int err = faults::checkFd(faults::Op::Sync, fd_))
+      result.error = reasonFor(err);
+    else if (::fsync(fd_) != 0)
+      result.error = reasonFor(errno);
+  }
   // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way.
   if (::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = reasonFor(errno);
   fd_ = -1;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 namespace {
 
@@ -97,6 +99,7 @@ std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std
 }
 
 IoResult writeAll(int fd, const std::vector<char>& data) {
+  if (int err = faults::checkFd(faults::Op::Write, fd)) return {reasonFor(err)};
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -110,6 +113,7 @@ IoResult writeAll(int fd, const std::vector<char>& data) {
 }
 
 IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode) {
+  if (int err = faults::check(faults::Op::Open, path)) return {reasonFor(err)};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {reasonFor(errno)};
   struct stat st {};
@@ -235,12 +239,19 @@ IoResult copyFile(const std::string& from, const std::string& to) {
   std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");
   std::vector<char> tmpName(tmpl.begin(), tmpl.end());
   tmpName.push_back('\0');
+  if (int err = faults::check(faults::Op::OpenWrite, target)) return {reasonFor(err)};
   int fd = ::mkstemp(tmpName.data());
   if (fd < 0) return {reasonFor(errno)};
   IoResult r = writeAll(fd, data);
   if (r && ::fchmod(fd, mode) != 0) r = {reasonFor(errno)};
+  if (r) {
+    if (int err = faults::checkFd(faults::Op::Sync, fd)) r = {reasonFor(err)};
+  }
   if (r && ::fsync(fd) != 0) r = {reasonFor(errno)};
   if (::close(fd) != 0 && r && errno != EINTR) r = {reasonFor(errno)};
+  if (r) {
+    if (int err = faults::check(faults::Op::Rename, target)) r = {reasonFor(err)};
+  }
   if (r && ::rename(tmpName.data(), target.c_str()) != 0) r = {reasonFor(errno)};
   if (!r) ::unlink(tmpName.data());
   return r;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 
 namespace {
@@ -62,6 +64,8 @@ IoResult PrinterChannel::open(const std::string& destination) {
   if (target_.append) flags |= O_APPEND;
   // Only an ordinary file name in append mode may bring a new file into being.
   if (target_.append && !target_.port) flags |= O_CREAT;
+  if (int err = faults::check(faults::Op::OpenWrite, target_.path))
+    return failure("Cannot open", target_, err);
   int fd;
   do {
     fd = ::open(target_.path.c_str(), flags, 0666);
@@ -73,6 +77,8 @@ IoResult PrinterChannel::open(const std::string& destination) {
 
 IoResult PrinterChannel::write(std::string_view bytes) {
   if (fd_ < 0) return IoResult{"Cannot write to " + target_.shown + ": not open"};
+  if (int err = faults::checkFd(faults::Op::Write, fd_))
+    return failure("Cannot write to", target_, err);
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -90,8 +96,11 @@ IoResult PrinterChannel::close() {
   IoResult result;
   struct stat st {};
   // Devices may not support fsync; only a file needs its data on disk.
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0) {
-    result = failure("Cannot write to", target_, errno);
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (int err = faults::checkFd(faults::Op::Sync, fd_))
+      result = failure("Cannot write to", target_, err);
+    else if (::fsync(fd_) != 0)
+      result = failure("Cannot write to", target_, errno);
   }
   if (::close(fd_) != 0 && result.ok()) result = failure("Cannot close", target_, errno);
   fd_ = -1;

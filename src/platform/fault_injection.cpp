@@ -1,0 +1,95 @@
+#include "platform/fault_injection.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform::faults {
+namespace detail {
+bool armed = false;
+}
+
+namespace {
+
+std::vector<Fault>& table() {
+  static std::vector<Fault> faults;
+  return faults;
+}
+
+std::string canonical(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+bool covers(const std::string& faultPath, const std::string& path) {
+  if (path == faultPath) return true;
+  return path.size() > faultPath.size() && path.compare(0, faultPath.size(), faultPath) == 0 &&
+         (faultPath.back() == '/' || path[faultPath.size()] == '/');
+}
+
+bool matches(Op wanted, Op actual) {
+  return wanted == actual || (wanted == Op::Open && actual == Op::OpenWrite);
+}
+
+int fireResolved(Op op, const std::string& path) {
+  auto& faults = table();
+  for (size_t i = 0; i < faults.size(); ++i) {
+    Fault& f = faults[i];
+    if (!matches(f.op, op) || !covers(f.path, path)) continue;
+    if (f.skip > 0) {
+      --f.skip;
+      continue;
+    }
+    Fault fired = std::move(f);
+    faults.erase(faults.begin() + static_cast<std::ptrdiff_t>(i));
+    detail::armed = !faults.empty();
+    if (fired.before) fired.before();
+    return fired.error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void inject(Fault fault) {
+  fault.path = canonical(fault.path);
+  table().push_back(std::move(fault));
+  detail::armed = true;
+}
+
+void clear() {
+  table().clear();
+  detail::armed = false;
+}
+
+int pending() {
+  return static_cast<int>(table().size());
+}
+
+namespace detail {
+
+int fire(Op op, const std::string& path) {
+  return fireResolved(op, canonical(path));
+}
+
+int fireFd(Op op, int fd) {
+  // The descriptor's path as the kernel knows it; a deleted file keeps its old name.
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+  if (n <= 0) return 0;
+  std::string path(buf.data(), static_cast<size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() &&
+      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    path.resize(path.size() - kDeleted.size());
+  return fireResolved(op, path);
+}
+
+}  // namespace detail
+}  // namespace platform::faults
