@@ -1,0 +1,137 @@
+#include "dialogs/import_dialog.h"
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "shipdata/ship_import.h"
+
+namespace dialogs {
+
+ImportDialog::ImportDialog(const DialogServices& services)
+    : forms::Form("Import", 2, 12, 22, 58, "Import Ship Data"), services_(services) {
+  addLabel("Label1", {1, 2, 1, 14}, " Source File:").setTabIndex(10);
+  addLabel("Label2", {1, 24, 1, 12}, " Dest File:").setTabIndex(11);
+  srcFileName_ = &addTextBox("tbSrcFileName", {2, 2, 3, 19});
+  srcFileName_->setTabIndex(0);
+  destFileName_ = &addTextBox("tbDestFileName", {2, 24, 3, 19});
+  destFileName_->setTabIndex(4);
+  auto& ok = addCommandButton("cbImportOK", {2, 45, 3, 10}, "&OK");
+  ok.setTabIndex(8);
+  ok.setDefault(true);
+  auto& cancelButton = addCommandButton("cbImportCancel", {5, 45, 3, 10}, "&Cancel");
+  cancelButton.setTabIndex(9);
+  cancelButton.setCancel(true);
+  addLabel("Label3", {5, 2, 1, 12}, " Src Drive:").setTabIndex(12);
+  srcDrive_ = &addDriveListBox("SrcDrive", {5, 15, 1, 6});
+  srcDrive_->setTabIndex(1);
+  addLabel("Label4", {5, 24, 1, 13}, " Dest Drive:").setTabIndex(13);
+  destDrive_ = &addDriveListBox("DestDrive", {5, 37, 1, 6});
+  destDrive_->setTabIndex(5);
+  srcDir_ = &addDirListBox("SrcDir", {6, 2, 6, 19});
+  srcDir_->setTabIndex(2);
+  destDir_ = &addDirListBox("DestDir", {6, 24, 6, 19});
+  destDir_->setTabIndex(6);
+  srcFiles_ = &addFileListBox("lbSrcFiles", {12, 2, 8, 19}, "*.*");
+  srcFiles_->setTabIndex(3);
+  destFiles_ = &addFileListBox("lbDestFiles", {12, 24, 8, 19}, "*.*");
+  destFiles_->setTabIndex(7);
+
+  srcDrive_->onChange = [this] { srcDir_->setPath(srcDrive_->drive()); };
+  srcDir_->onChange = [this] { srcFiles_->setPath(srcDir_->path()); };
+  destDrive_->onChange = [this] { destDir_->setPath(destDrive_->drive()); };
+  destDir_->onChange = [this] { destFiles_->setPath(destDir_->path()); };
+  srcFiles_->onDblClick = [this] {
+    srcFileName_->setText(platform::toUpper(srcFiles_->fileName()));
+  };
+  destFiles_->onDblClick = [this] {
+    destFileName_->setText(platform::toUpper(destFiles_->fileName()));
+  };
+  ok.onClick = [this] { runImport(); };
+  cancelButton.onClick = [this] { cancel(); };
+}
+
+void ImportDialog::open() {
+  show();
+}
+
+bool ImportDialog::enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir) {
+  return platform::setCurrentDrive(drive.drive()).ok() &&
+         platform::setCurrentDirectory(dir.path()).ok();
+}
+
+void ImportDialog::cancel() {
+  srcFileName_->setText("");
+  destFileName_->setText("");
+  if (srcFiles_->listCount() > 0) srcFiles_->setListIndex(0);
+  if (destFiles_->listCount() > 0) destFiles_->setListIndex(0);
+  unload();
+}
+
+void ImportDialog::runImport() {
+  forms::Prompter& prompter = services_.prompter();
+  if (srcFileName_->text().empty() || destFileName_->text().empty()) {
+    prompter.messageBox("BOTH filenames must be specified", "Filename Error", forms::kMbOk);
+    return;
+  }
+  srcFileName_->setText(platform::toUpper(srcFileName_->text()));
+  destFileName_->setText(platform::toUpper(destFileName_->text()));
+  const std::string sourceName = srcFileName_->text();
+  const std::string destName = destFileName_->text();
+
+  // A side whose directory cannot be entered has no file to find either.
+  std::string sourcePath;
+  if (enterSide(*srcDrive_, *srcDir_)) sourcePath = platform::findFile(srcDir_->path(), sourceName);
+  if (sourcePath.empty()) {
+    prompter.messageBox("Source OVL File Not Found", "Import Error", forms::kMbOk);
+    srcFileName_->setText("");
+    srcFileName_->setFocus();
+    return;
+  }
+  std::string destPath;
+  if (enterSide(*destDrive_, *destDir_)) destPath = platform::findFile(destDir_->path(), destName);
+  if (destPath.empty()) {
+    prompter.messageBox("Destination OVL File Not Found", "Import Error", forms::kMbOk);
+    destFileName_->setText("");
+    destFileName_->setFocus();
+    return;
+  }
+  enterSide(*srcDrive_, *srcDir_);
+
+  const int answer = prompter.messageBox(
+      "Importing ship data will overwrite\rexisting data in destination file\r\r"
+      "Are you sure you want to proceed?",
+      "Import Confirmation", forms::kMbYesNo + forms::kMbDefaultButton2);
+  if (answer != forms::kIdYes) {
+    cancel();
+    return;
+  }
+
+  using Status = shipdata::ImportResult::Status;
+  const shipdata::ImportResult result = shipdata::importShips(sourcePath, destPath);
+  // The source is finished with before the destination is opened.
+  if (result.status != Status::SourceInvalid && result.status != Status::SourceTooShort) {
+    enterSide(*destDrive_, *destDir_);
+  }
+  switch (result.status) {
+    case Status::Complete:
+      unload();  // destruction waits for the end of this event
+      prompter.messageBox("Import of " + sourceName + "\rto " + destName + " complete",
+                          "Import Ship Data", forms::kMbOk);
+      return;
+    case Status::SourceInvalid:
+      prompter.messageBox(sourceName + " is invalid .OVL File", "Version Info...", forms::kMbOk);
+      srcFileName_->setText("");
+      return;
+    case Status::DestInvalid:
+      prompter.messageBox(destName + " is invalid .OVL File", "Version Info...", forms::kMbOk);
+      destFileName_->setText("");
+      return;
+    case Status::SourceTooShort:
+    case Status::DestTooShort:
+    case Status::IoError:
+      prompter.messageBox(result.error, "Import Error", forms::kMbOk);
+      return;
+  }
+}
+
+}  // namespace dialogs

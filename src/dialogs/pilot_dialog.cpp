@@ -1,0 +1,138 @@
+#include "dialogs/pilot_dialog.h"
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "shipdata/pilot_file.h"
+
+namespace dialogs {
+namespace {
+
+constexpr const char* kTitle = "Pilot File";
+
+}  // namespace
+
+PilotDialog::PilotDialog(const DialogServices& services)
+    : forms::Form("Pilots", 4, 15, 18, 52, "Edit Pilot Data"), services_(services) {
+  addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:").setTabIndex(14);
+  file1_ = &addFileListBox("File1", {2, 1, 11, 20}, "*.PLT");
+  file1_->setTabIndex(0);
+  auto& frame3 = addFrame("Frame3", {1, 22, 3, 27}, "Tour of Duty Score");
+  frame3.setTabIndex(12);
+  score_ = &addTextBox("tbTODScore", {0, 1, 1, 23, &frame3});
+  score_->setTabIndex(1);
+  auto& frame4 = addFrame("Frame4", {4, 22, 3, 27}, "Rank");
+  frame4.setTabIndex(13);
+  rank_ = &addComboBox("coRank", {0, 1, 1, 23, &frame4});
+  rank_->setTabIndex(2);
+  auto& frame5 = addFrame("Frame5", {7, 22, 3, 27}, "Rating");
+  frame5.setTabIndex(15);
+  rating_ = &addComboBox("coRating", {0, 1, 1, 23, &frame5});
+  rating_->setTabIndex(3);
+  auto& frame1 = addFrame("Frame1", {10, 22, 3, 27}, "Killed");
+  frame1.setTabIndex(10);
+  killedYes_ = &addOptionButton("obKilledYes", {0, 2, 1, 8, &frame1}, "Yes");
+  killedYes_->setTabIndex(4);
+  killedNo_ = &addOptionButton("obKilledNo", {0, 14, 1, 7, &frame1}, "No");
+  killedNo_->setTabIndex(5);
+  auto& frame2 = addFrame("Frame2", {13, 22, 3, 27}, "Captured");
+  frame2.setTabIndex(11);
+  capturedYes_ = &addOptionButton("obCapturedYes", {0, 2, 1, 8, &frame2}, "Yes");
+  capturedYes_->setTabIndex(6);
+  capturedNo_ = &addOptionButton("obCapturedNo", {0, 14, 1, 7, &frame2}, "No");
+  capturedNo_->setTabIndex(7);
+  auto& ok = addCommandButton("cbPilotOK", {13, 1, 3, 10}, "&OK");
+  ok.setTabIndex(8);
+  ok.setDefault(true);
+  auto& cancel = addCommandButton("cbPilotCancel", {13, 11, 3, 10}, "&Cancel");
+  cancel.setTabIndex(9);
+  cancel.setCancel(true);
+
+  file1_->onDblClick = [this] { readSelected(); };
+  ok.onClick = [this] { writeSelected(); };
+  cancel.onClick = [this] { close(); };
+  // Enter and Esc act as OK and Cancel even where the control would take them itself.
+  const auto enterEsc = [this](int& keyCode, int) {
+    if (keyCode == forms::key::kEnter) {
+      keyCode = 0;
+      writeSelected();
+    } else if (keyCode == forms::key::kEscape) {
+      keyCode = 0;
+      close();
+    }
+  };
+  for (forms::Control* control : std::initializer_list<forms::Control*>{
+           file1_, score_, rank_, rating_, killedYes_, killedNo_, capturedYes_, capturedNo_}) {
+    control->onKeyDown = enterEsc;
+  }
+}
+
+void PilotDialog::onLoad() {
+  rank_->clear();
+  for (const std::string& text : shipdata::rankTexts()) rank_->addItem(text);
+  rating_->clear();
+  for (const std::string& text : shipdata::ratingTexts()) rating_->addItem(text);
+  score_->setText("");
+  killedNo_->setValue(true);
+  capturedNo_->setValue(true);
+}
+
+void PilotDialog::open() {
+  show();
+}
+
+void PilotDialog::readSelected() {
+  const std::string name = file1_->fileNameOnDisk();
+  if (name.empty()) return;
+  const shipdata::PilotReadResult read =
+      shipdata::readPilotFile(platform::joinPath(file1_->path(), name));
+  if (!read.ok()) {
+    services_.prompter().messageBox(file1_->fileName() + ": " + read.error, kTitle, forms::kMbOk);
+    return;
+  }
+  const shipdata::PilotData& pilot = read.data;
+  score_->setText(shipdata::scoreText(pilot.tourOfDutyScore));
+  // An unknown rank code or a rating of 0 leaves what the box showed.
+  if (const std::string rank = shipdata::rankText(pilot.rankCode); !rank.empty()) {
+    rank_->setText(rank);
+  }
+  if (const std::string rating = shipdata::ratingTextForValue(pilot.ratingValue); !rating.empty()) {
+    rating_->setText(rating);
+  }
+  (pilot.killed ? killedYes_ : killedNo_)->setValue(true);
+  (pilot.captured ? capturedYes_ : capturedNo_)->setValue(true);
+}
+
+void PilotDialog::writeSelected() {
+  forms::Prompter& prompter = services_.prompter();
+  const std::string name = file1_->fileNameOnDisk();
+  if (name.empty()) {
+    prompter.messageBox("No pilot file is selected", kTitle, forms::kMbOk);
+    return;
+  }
+  shipdata::PilotData pilot;
+  pilot.rankCode = shipdata::rankCodeFromText(rank_->text());
+  pilot.ratingValue = shipdata::ratingValueFromText(rating_->text());
+  pilot.killed = killedYes_->value();
+  pilot.captured = capturedYes_->value();
+  pilot.tourOfDutyScore = shipdata::scoreFromText(score_->text());
+  const platform::IoResult written =
+      shipdata::writePilotFile(platform::joinPath(file1_->path(), name), pilot);
+  if (!written) {
+    prompter.messageBox(file1_->fileName() + ": " + written.error, kTitle, forms::kMbOk);
+    return;
+  }
+  close();
+}
+
+void PilotDialog::close() {
+  score_->setText("");
+  rank_->setText("");
+  rating_->setText("");
+  for (forms::OptionButton* option : {killedYes_, killedNo_, capturedYes_, capturedNo_}) {
+    option->setValue(false);
+  }
+  unload();
+}
+
+}  // namespace dialogs

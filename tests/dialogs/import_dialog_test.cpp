@@ -1,0 +1,344 @@
+#include "dialogs/import_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/boxes.h"
+#include "forms/desktop.h"
+#include "platform/file_system.h"
+#include "shipdata/ship_file.h"
+#include "support/ship_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dialogs::ImportDialog;
+using forms::CommandButton;
+using forms::TextBox;
+using testsupport::readFile;
+
+class NullLink : public dialogs::MainWindowLink {
+ public:
+  void showShip(int) override {}
+  std::string longNameText() const override { return ""; }
+  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::NotFound; }
+  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
+};
+
+const std::string kConfirmText =
+    "Importing ship data will overwrite\rexisting data in destination file\r\r"
+    "Are you sure you want to proceed?";
+
+// Source files live in src/, destinations in dst/; the dialog opens in src/.
+class ImportDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldCwd_ = platform::currentDirectory();
+    srcDir_ = tmp_.path() + "/src";
+    dstDir_ = tmp_.path() + "/dst";
+    fs::create_directory(srcDir_);
+    fs::create_directory(dstDir_);
+    ASSERT_TRUE(platform::setCurrentDirectory(srcDir_).ok());
+    desktop_.setPrompter(&prompter_);
+
+    // The editor has a file of its own open; no import may touch it.
+    const auto& release = *shipdata::releaseByCode("1.0");
+    shipdata::ShipFileData data;
+    data.release = &release;
+    data.ships = testsupport::sampleShips(release, 9);
+    data.racks = testsupport::sampleRackTable(release, 9);
+    state_.adopt(std::move(data), "OPEN.OVL", "/nowhere/OPEN.OVL");
+    stateShips_ = state_.shipTable;
+    stateRacks_ = state_.rackTable;
+  }
+  void TearDown() override {
+    platform::setCurrentDirectory(oldCwd_);
+    EXPECT_EQ(state_.shipTable, stateShips_);
+    EXPECT_EQ(state_.rackTable, stateRacks_);
+    EXPECT_EQ(state_.currentFileName, "OPEN.OVL");
+  }
+
+  static std::vector<uint8_t> shipFile(const char* code, uint32_t seed,
+                                       testsupport::FixtureOptions options = {}) {
+    const auto& release = *shipdata::releaseByCode(code);
+    if (options.ships.empty()) options.ships = testsupport::sampleShips(release, seed);
+    if (options.racks.empty()) options.racks = testsupport::sampleRackTable(release, seed);
+    return testsupport::makeShipFile(release, seed, options);
+  }
+  static std::string put(const std::string& dir, const std::string& name,
+                         const std::vector<uint8_t>& bytes) {
+    testsupport::writeFile(dir + "/" + name, bytes);
+    return dir + "/" + name;
+  }
+
+  ImportDialog& dialog() { return slot_.get(); }
+  // Opens the dialog with the destination side showing dst/ and the boxes filled.
+  ImportDialog& fill(const std::string& source, const std::string& dest) {
+    ImportDialog& d = dialog();
+    d.open();
+    d.get<forms::DirListBox>("DestDir").setPath(dstDir_);
+    d.get<TextBox>("tbSrcFileName").setText(source);
+    d.get<TextBox>("tbDestFileName").setText(dest);
+    return d;
+  }
+  void pressOk() { dialog().get<CommandButton>("cbImportOK").click(); }
+  std::vector<std::string> titles() const {
+    std::vector<std::string> out;
+    for (const auto& shown : prompter_.shown()) out.push_back(shown.title);
+    return out;
+  }
+
+  testsupport::TempDir tmp_;
+  std::string oldCwd_, srcDir_, dstDir_;
+  forms::Desktop desktop_;
+  forms::ScriptedPrompter prompter_;
+  shipdata::ProgramState state_;
+  shipdata::ShipTable stateShips_;
+  shipdata::RackTable stateRacks_;
+  NullLink link_;
+  dialogs::DialogServices services_{state_, desktop_, link_};
+  forms::FormSlot<ImportDialog> slot_{desktop_,
+                                      [this] { return std::make_unique<ImportDialog>(services_); }};
+};
+
+TEST_F(ImportDialogTest, LayoutAndTabOrder) {
+  ImportDialog& d = dialog();
+  EXPECT_EQ(d.name(), "Import");
+  EXPECT_EQ(d.caption(), "Import Ship Data");
+  EXPECT_EQ((std::vector<int>{d.top(), d.left(), d.height(), d.width()}),
+            (std::vector<int>{2, 12, 22, 58}));
+  struct Cell {
+    const char* name;
+    int top, left, height, width;
+  };
+  const Cell cells[] = {{"Label1", 1, 2, 1, 14},        {"Label2", 1, 24, 1, 12},
+                        {"tbSrcFileName", 2, 2, 3, 19}, {"tbDestFileName", 2, 24, 3, 19},
+                        {"cbImportOK", 2, 45, 3, 10},   {"cbImportCancel", 5, 45, 3, 10},
+                        {"Label3", 5, 2, 1, 12},        {"SrcDrive", 5, 15, 1, 6},
+                        {"Label4", 5, 24, 1, 13},       {"DestDrive", 5, 37, 1, 6},
+                        {"SrcDir", 6, 2, 6, 19},        {"DestDir", 6, 24, 6, 19},
+                        {"lbSrcFiles", 12, 2, 8, 19},   {"lbDestFiles", 12, 24, 8, 19}};
+  for (const Cell& c : cells) {
+    const forms::Control& control = d.control(c.name);
+    EXPECT_EQ((std::vector<int>{control.top(), control.left(), control.height(), control.width()}),
+              (std::vector<int>{c.top, c.left, c.height, c.width}))
+        << c.name;
+  }
+  std::vector<std::string> order;
+  for (const forms::Control* control : d.tabOrder()) order.push_back(control->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"tbSrcFileName", "SrcDrive", "SrcDir", "lbSrcFiles",
+                                             "tbDestFileName", "DestDrive", "DestDir",
+                                             "lbDestFiles", "cbImportOK", "cbImportCancel"}));
+  EXPECT_TRUE(d.get<CommandButton>("cbImportOK").isDefault());
+  EXPECT_TRUE(d.get<CommandButton>("cbImportCancel").isCancel());
+  EXPECT_EQ(d.get<forms::FileListBox>("lbSrcFiles").pattern(), "*.*");
+}
+
+TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
+  const auto& release = *shipdata::releaseByCode("1.1");
+  testsupport::FixtureOptions options;
+  options.ships = testsupport::sampleShips(release, 1);
+  options.racks = testsupport::sampleRackTable(release, 1);
+  options.ships[4].enginePower = 0;
+  options.ships[7].enginePower = -5;
+  put(srcDir_, "src.ovl", shipFile("1.1", 1, options));
+  std::vector<uint8_t> expected = shipFile("1.1", 2);
+  const std::string destPath = put(dstDir_, "Dest.ovl", expected);
+  for (int i = 0; i < release.shipCount; ++i) {
+    if (i == 4 || i == 7) continue;  // skipped: destination keeps its ship
+    testsupport::putShipEntry(expected, release, i, options.ships[static_cast<size_t>(i)]);
+    testsupport::putRacks(expected, release, i, options.racks[static_cast<size_t>(i)]);
+  }
+
+  ImportDialog& d = fill("", "dest.ovl");
+  auto& srcFiles = d.get<forms::FileListBox>("lbSrcFiles");
+  ASSERT_EQ(srcFiles.listCount(), 1);
+  srcFiles.setListIndex(0);
+  srcFiles.fireDblClick();
+  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "SRC.OVL");
+  prompter_.queueAnswer(forms::kIdYes);
+  pressOk();
+
+  EXPECT_EQ(readFile(destPath), expected);
+  EXPECT_FALSE(slot_.loaded());
+  ASSERT_EQ(prompter_.shown().size(), 2u);
+  EXPECT_EQ(prompter_.shown()[0].text, kConfirmText);
+  EXPECT_EQ(prompter_.shown()[0].title, "Import Confirmation");
+  EXPECT_EQ(prompter_.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
+  EXPECT_EQ(prompter_.shown()[1].text, "Import of SRC.OVL\rto DEST.OVL complete");
+  EXPECT_EQ(prompter_.shown()[1].title, "Import Ship Data");
+  EXPECT_EQ(prompter_.shown()[1].type, forms::kMbOk);
+  EXPECT_EQ(fs::canonical(platform::currentDirectory()), fs::canonical(dstDir_));
+}
+
+TEST_F(ImportDialogTest, ImportIntoItselfChangesNothing) {
+  const std::vector<uint8_t> bytes = shipFile("1.2", 5);
+  const std::string path = put(srcDir_, "SELF.OVL", bytes);
+  ImportDialog& d = fill("self.ovl", "SELF.OVL");
+  d.get<forms::DirListBox>("DestDir").setPath(srcDir_);
+  prompter_.queueAnswer(forms::kIdYes);
+  pressOk();
+  EXPECT_EQ(readFile(path), bytes);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", "Import Ship Data"}));
+}
+
+TEST_F(ImportDialogTest, NamesThatAreNotFound) {
+  const std::vector<uint8_t> src = shipFile("1.0", 1), dst = shipFile("1.0", 2);
+  put(srcDir_, "SRC.OVL", src);
+  const std::string destPath = put(dstDir_, "DEST.OVL", dst);
+  struct Case {
+    const char* source;
+    const char* dest;
+    const char* message;
+    bool sourceEmptied;
+  } cases[] = {
+      {"NONE.OVL", "NONE2.OVL", "Source OVL File Not Found", true},  // source checked first
+      {"none.ovl", "DEST.OVL", "Source OVL File Not Found", true},
+      {"SRC.OVL", "none.ovl", "Destination OVL File Not Found", false},
+      {"../src/SRC.OVL", "DEST.OVL", "Source OVL File Not Found", true},
+      {"S*.OVL", "DEST.OVL", "Source OVL File Not Found", true},
+      {"SRC.OVL", "../dst/DEST.OVL", "Destination OVL File Not Found", false},
+      {"SRC.OVL", "DEST.OV?", "Destination OVL File Not Found", false},
+      {"SRC.OVL", "SRC.OVL", "Destination OVL File Not Found", false},  // not in dst/
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " / " + c.dest);
+    prompter_.clearShown();
+    ImportDialog& d = fill(c.source, c.dest);
+    pressOk();
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].text, c.message);
+    EXPECT_EQ(prompter_.shown()[0].title, "Import Error");
+    ASSERT_TRUE(slot_.loaded());
+    const auto& srcBox = d.get<TextBox>("tbSrcFileName");
+    const auto& destBox = d.get<TextBox>("tbDestFileName");
+    EXPECT_EQ(srcBox.text(), c.sourceEmptied ? "" : platform::toUpper(c.source));
+    EXPECT_EQ(destBox.text(), c.sourceEmptied ? platform::toUpper(c.dest) : "");
+    EXPECT_EQ(d.focused(), c.sourceEmptied ? &srcBox : &destBox);
+  }
+  EXPECT_EQ(readFile(destPath), dst);
+}
+
+TEST_F(ImportDialogTest, EmptyNameBoxStopsBeforeAnything) {
+  put(srcDir_, "SRC.OVL", shipFile("1.0", 1));
+  const struct {
+    const char* source;
+    const char* dest;
+  } cases[] = {{"", "dest.ovl"}, {"src.ovl", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    prompter_.clearShown();
+    ImportDialog& d = fill(c.source, c.dest);
+    pressOk();
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].text, "BOTH filenames must be specified");
+    EXPECT_EQ(prompter_.shown()[0].title, "Filename Error");
+    EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), c.source);  // not yet upper-cased
+    EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), c.dest);
+  }
+}
+
+TEST_F(ImportDialogTest, DeclinedConfirmationWritesNothingAndCloses) {
+  put(srcDir_, "SRC.OVL", shipFile("1.0", 1));
+  const std::vector<uint8_t> dst = shipFile("1.0", 2);
+  const std::string destPath = put(dstDir_, "DEST.OVL", dst);
+  fill("SRC.OVL", "DEST.OVL");
+  prompter_.queueAnswer(forms::kIdNo);
+  pressOk();
+  EXPECT_EQ(readFile(destPath), dst);
+  EXPECT_FALSE(slot_.loaded());
+  EXPECT_EQ(titles(), std::vector<std::string>{"Import Confirmation"});
+  // Only the confirmation's own default (No) may stand in for an answer.
+  prompter_.clearShown();
+  fill("SRC.OVL", "DEST.OVL");
+  pressOk();
+  EXPECT_EQ(readFile(destPath), dst);
+  EXPECT_FALSE(slot_.loaded());
+}
+
+TEST_F(ImportDialogTest, UnknownReleaseEmptiesThatSidesBox) {
+  testsupport::FixtureOptions invalid;
+  invalid.withSignature = false;
+  struct Case {
+    bool sourceInvalid;
+    const char* message;
+  } cases[] = {{true, "SRC.OVL is invalid .OVL File"}, {false, "DEST.OVL is invalid .OVL File"}};
+  for (const Case& c : cases) {
+    prompter_.clearShown();
+    put(srcDir_, "SRC.OVL", c.sourceInvalid ? shipFile("1.0", 1, invalid) : shipFile("1.0", 1));
+    const std::vector<uint8_t> dst =
+        c.sourceInvalid ? shipFile("1.0", 2) : shipFile("1.0", 2, invalid);
+    const std::string destPath = put(dstDir_, "DEST.OVL", dst);
+    ImportDialog& d = fill("src.ovl", "dest.ovl");
+    prompter_.queueAnswer(forms::kIdYes);
+    pressOk();
+    ASSERT_EQ(prompter_.shown().size(), 2u);
+    EXPECT_EQ(prompter_.shown()[1].text, c.message);
+    EXPECT_EQ(prompter_.shown()[1].title, "Version Info...");
+    EXPECT_EQ(prompter_.shown()[1].type, forms::kMbOk);
+    ASSERT_TRUE(slot_.loaded());
+    EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), c.sourceInvalid ? "" : "SRC.OVL");
+    EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), c.sourceInvalid ? "DEST.OVL" : "");
+    EXPECT_EQ(readFile(destPath), dst);
+  }
+}
+
+TEST_F(ImportDialogTest, ShortFileIsAnImportErrorNotACompletion) {
+  const auto& release = *shipdata::releaseByCode("1.1a");
+  testsupport::FixtureOptions shortFile;
+  shortFile.length = shipdata::requiredLength(release) - 1;
+  struct Case {
+    bool sourceShort;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    prompter_.clearShown();
+    put(srcDir_, "SRC.OVL", c.sourceShort ? shipFile("1.1a", 1, shortFile) : shipFile("1.1a", 1));
+    const std::vector<uint8_t> dst =
+        c.sourceShort ? shipFile("1.1a", 2) : shipFile("1.1a", 2, shortFile);
+    const std::string destPath = put(dstDir_, "DEST.OVL", dst);
+    ImportDialog& d = fill("SRC.OVL", "DEST.OVL");
+    prompter_.queueAnswer(forms::kIdYes);
+    pressOk();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", "Import Error"}));
+    ASSERT_TRUE(slot_.loaded());
+    EXPECT_TRUE(d.visible());
+    EXPECT_EQ(readFile(destPath), dst);
+  }
+}
+
+TEST_F(ImportDialogTest, CancelClosesWithoutWriting) {
+  put(srcDir_, "SRC.OVL", shipFile("1.0", 1));
+  const std::vector<uint8_t> dst = shipFile("1.0", 2);
+  const std::string destPath = put(dstDir_, "DEST.OVL", dst);
+  fill("SRC.OVL", "DEST.OVL");
+  desktop_.key(forms::KeyEvent{forms::key::kEscape, 0, 0});
+  EXPECT_FALSE(slot_.loaded());
+  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_EQ(readFile(destPath), dst);
+
+  // The next opening starts with empty boxes.
+  ImportDialog& d = dialog();
+  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "");
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "");
+}
+
+TEST_F(ImportDialogTest, DirectoryChangeRelistsThatSidesFiles) {
+  put(dstDir_, "ONE.OVL", shipFile("1.0", 1));
+  put(dstDir_, "two.ovl", shipFile("1.0", 2));
+  ImportDialog& d = dialog();
+  d.open();
+  auto& destFiles = d.get<forms::FileListBox>("lbDestFiles");
+  EXPECT_EQ(destFiles.listCount(), 0);
+  d.get<forms::DirListBox>("DestDir").setPath(dstDir_);
+  ASSERT_EQ(destFiles.listCount(), 2);
+  destFiles.setListIndex(1);
+  destFiles.fireDblClick();
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "TWO.OVL");
+  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "");
+  EXPECT_EQ(d.get<forms::FileListBox>("lbSrcFiles").listCount(), 0);
+}
+
+}  // namespace

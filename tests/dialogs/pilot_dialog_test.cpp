@@ -1,0 +1,326 @@
+#include "dialogs/pilot_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/boxes.h"
+#include "forms/desktop.h"
+#include "platform/file_system.h"
+#include "support/ship_fixture.h"
+
+namespace {
+
+using dialogs::PilotDialog;
+using forms::ComboBox;
+using forms::CommandButton;
+using forms::FileListBox;
+using forms::OptionButton;
+using forms::TextBox;
+using testsupport::readFile;
+
+class NullLink : public dialogs::MainWindowLink {
+ public:
+  void showShip(int) override {}
+  std::string longNameText() const override { return ""; }
+  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::NotFound; }
+  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
+};
+
+struct Pilot {
+  uint8_t killed = 0, captured = 0, rank = 0;
+  int32_t score = 0;
+  uint16_t rating = 0;
+};
+
+// A 24-byte pilot file: the five fields at bytes 1-9, game bytes around them.
+std::vector<uint8_t> pilotBytes(const Pilot& p, size_t length = 24) {
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(0xC3 ^ (i * 29));
+  if (length < 10) return bytes;
+  const auto score = static_cast<uint32_t>(p.score);
+  bytes[1] = p.killed;
+  bytes[2] = p.captured;
+  bytes[3] = p.rank;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(score >> (8 * i));
+  bytes[8] = static_cast<uint8_t>(p.rating);
+  bytes[9] = static_cast<uint8_t>(p.rating >> 8);
+  return bytes;
+}
+
+class PilotDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldCwd_ = platform::currentDirectory();
+    ASSERT_TRUE(platform::setCurrentDirectory(tmp_.path()).ok());
+    desktop_.setPrompter(&prompter_);
+  }
+  void TearDown() override { platform::setCurrentDirectory(oldCwd_); }
+
+  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return tmp_.write(name, bytes);
+  }
+  PilotDialog& dialog() {
+    PilotDialog& d = slot_.get();
+    if (!d.visible()) d.open();
+    return d;
+  }
+  void select(const std::string& shown) {
+    auto& files = dialog().get<FileListBox>("File1");
+    for (int i = 0; i < files.listCount(); ++i) {
+      if (files.list(i) == shown) {
+        files.setListIndex(i);
+        return;
+      }
+    }
+    FAIL() << shown << " not listed";
+  }
+  void doubleClick(const std::string& shown) {
+    select(shown);
+    dialog().get<FileListBox>("File1").fireDblClick();
+  }
+  TextBox& score() { return dialog().get<TextBox>("tbTODScore"); }
+  ComboBox& rank() { return dialog().get<ComboBox>("coRank"); }
+  ComboBox& rating() { return dialog().get<ComboBox>("coRating"); }
+  bool selected(const char* option) { return dialog().get<OptionButton>(option).value(); }
+  void press(const char* button) { dialog().get<CommandButton>(button).click(); }
+
+  testsupport::TempDir tmp_;
+  std::string oldCwd_;
+  forms::Desktop desktop_;
+  forms::ScriptedPrompter prompter_;
+  shipdata::ProgramState state_;
+  NullLink link_;
+  dialogs::DialogServices services_{state_, desktop_, link_};
+  forms::FormSlot<PilotDialog> slot_{desktop_,
+                                     [this] { return std::make_unique<PilotDialog>(services_); }};
+};
+
+TEST_F(PilotDialogTest, LayoutTabOrderAndStartState) {
+  write("ACE.PLT", pilotBytes({}));
+  write("other.ovl", pilotBytes({}));
+  PilotDialog& d = dialog();
+  EXPECT_EQ(d.name(), "Pilots");
+  EXPECT_EQ(d.caption(), "Edit Pilot Data");
+  EXPECT_EQ((std::vector<int>{d.top(), d.left(), d.height(), d.width()}),
+            (std::vector<int>{4, 15, 18, 52}));
+  struct Cell {
+    const char* name;
+    int top, left, height, width;
+    const char* frame;
+  };
+  const Cell cells[] = {
+      {"Label1", 1, 1, 1, 15, nullptr},        {"File1", 2, 1, 11, 20, nullptr},
+      {"Frame3", 1, 22, 3, 27, nullptr},       {"tbTODScore", 0, 1, 1, 23, "Frame3"},
+      {"Frame4", 4, 22, 3, 27, nullptr},       {"coRank", 0, 1, 1, 23, "Frame4"},
+      {"Frame5", 7, 22, 3, 27, nullptr},       {"coRating", 0, 1, 1, 23, "Frame5"},
+      {"Frame1", 10, 22, 3, 27, nullptr},      {"obKilledYes", 0, 2, 1, 8, "Frame1"},
+      {"obKilledNo", 0, 14, 1, 7, "Frame1"},   {"Frame2", 13, 22, 3, 27, nullptr},
+      {"obCapturedYes", 0, 2, 1, 8, "Frame2"}, {"obCapturedNo", 0, 14, 1, 7, "Frame2"},
+      {"cbPilotOK", 13, 1, 3, 10, nullptr},    {"cbPilotCancel", 13, 11, 3, 10, nullptr}};
+  for (const Cell& c : cells) {
+    const forms::Control& control = d.control(c.name);
+    EXPECT_EQ((std::vector<int>{control.top(), control.left(), control.height(), control.width()}),
+              (std::vector<int>{c.top, c.left, c.height, c.width}))
+        << c.name;
+    EXPECT_EQ(control.container() ? control.container()->name() : std::string("-"),
+              c.frame ? c.frame : "-")
+        << c.name;
+  }
+  std::vector<std::string> order;
+  for (const forms::Control* control : d.tabOrder()) order.push_back(control->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"File1", "tbTODScore", "coRank", "coRating",
+                                             "obKilledYes", "obKilledNo", "obCapturedYes",
+                                             "obCapturedNo", "cbPilotOK", "cbPilotCancel"}));
+  EXPECT_TRUE(d.get<CommandButton>("cbPilotOK").isDefault());
+  EXPECT_TRUE(d.get<CommandButton>("cbPilotCancel").isCancel());
+
+  const auto& files = d.get<FileListBox>("File1");
+  ASSERT_EQ(files.listCount(), 1);
+  EXPECT_EQ(files.list(0), "ACE.PLT");
+  std::vector<std::string> ranks, ratings;
+  for (int i = 0; i < rank().listCount(); ++i) ranks.push_back(rank().list(i));
+  for (int i = 0; i < rating().listCount(); ++i) ratings.push_back(rating().list(i));
+  EXPECT_EQ(ranks, (std::vector<std::string>{"General", "Commander", "Captain", "Lieutenant",
+                                             "Flight Officer", "Flight Cadet"}));
+  EXPECT_EQ(ratings, (std::vector<std::string>{"Top Ace", "Ace", "Veteran", "Officer", "Rookie"}));
+  EXPECT_EQ(score().text(), "");
+  EXPECT_EQ(rank().text(), "");
+  EXPECT_EQ(rating().text(), "");
+  EXPECT_FALSE(selected("obKilledYes"));
+  EXPECT_TRUE(selected("obKilledNo"));
+  EXPECT_FALSE(selected("obCapturedYes"));
+  EXPECT_TRUE(selected("obCapturedNo"));
+}
+
+TEST_F(PilotDialogTest, DoubleClickShowsTheFields) {
+  struct Case {
+    Pilot pilot;
+    const char* score;
+    const char* rank;
+    const char* rating;
+    bool killed, captured;
+  } cases[] = {
+      {{1, 0, 5, 120, 40000}, " 120", "General", "Veteran", true, false},
+      {{2, 1, 0, -5, 65535}, "-5", "Flight Cadet", "Top Ace", false, true},
+      {{0, 7, 3, 0, 65534}, " 0", "Captain", "Ace", false, false},
+      {{1, 1, 1, 2147483647, 48536}, " 2147483647", "Flight Officer", "Ace", true, true},
+      {{0, 0, 2, -2147483647 - 1, 48535}, "-2147483648", "Lieutenant", "Veteran", false, false},
+      {{0, 0, 4, 1, 15535}, " 1", "Commander", "Rookie", false, false},
+      {{0, 0, 4, 1, 15536}, " 1", "Commander", "Officer", false, false},
+      {{0, 0, 4, 1, 1}, " 1", "Commander", "Rookie", false, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    write("P" + std::to_string(i) + ".PLT", pilotBytes(cases[i].pilot));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    doubleClick("P" + std::to_string(i) + ".PLT");
+    EXPECT_EQ(score().text(), c.score);
+    EXPECT_EQ(rank().text(), c.rank);
+    EXPECT_EQ(rating().text(), c.rating);
+    EXPECT_EQ(selected("obKilledYes"), c.killed);
+    EXPECT_EQ(selected("obKilledNo"), !c.killed);
+    EXPECT_EQ(selected("obCapturedYes"), c.captured);
+    EXPECT_EQ(selected("obCapturedNo"), !c.captured);
+  }
+  EXPECT_TRUE(prompter_.shown().empty());
+}
+
+TEST_F(PilotDialogTest, UnknownRankAndZeroRatingLeaveTheBoxes) {
+  write("A.PLT", pilotBytes({0, 0, 3, 10, 40000}));
+  write("B.PLT", pilotBytes({0, 0, 6, 20, 0}));
+  // A fresh dialog shows nothing for them.
+  doubleClick("B.PLT");
+  EXPECT_EQ(rank().text(), "");
+  EXPECT_EQ(rating().text(), "");
+  doubleClick("A.PLT");
+  doubleClick("B.PLT");
+  EXPECT_EQ(score().text(), " 20");
+  EXPECT_EQ(rank().text(), "Captain");
+  EXPECT_EQ(rating().text(), "Veteran");
+}
+
+TEST_F(PilotDialogTest, OkWritesTheControlsAsTheyStand) {
+  struct Case {
+    const char* score;
+    const char* rank;
+    const char* rating;
+    bool killed, captured;
+    Pilot expected;
+  } cases[] = {
+      {"1234.7", "General", "Veteran", true, false, {1, 0, 5, 1235, 33535}},
+      {"abc", "Flight Cadet", "Top Ace", false, true, {0, 1, 0, 0, 65535}},
+      {" -12.5", "general", "Rookie", false, false, {0, 0, 0, -12, 0}},
+      {"13.5x", "Captain", "Ace", true, true, {1, 1, 3, 14, 49535}},
+      {"99999999999", "Commander", "Officer", false, false, {0, 0, 4, 2147483647, 16535}},
+      {"-1e12", "Lieutenant", "veteran", false, false, {0, 0, 2, -2147483647 - 1, 0}},
+      {"", "", "", false, false, {}},
+  };
+  const Pilot start{1, 1, 5, 777, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    const std::vector<uint8_t> before = pilotBytes(start);
+    const std::string path = write("EDIT.PLT", before);
+    select("EDIT.PLT");
+    score().setText(c.score);
+    rank().setText(c.rank);
+    rating().setText(c.rating);
+    dialog().get<OptionButton>(c.killed ? "obKilledYes" : "obKilledNo").setValue(true);
+    dialog().get<OptionButton>(c.captured ? "obCapturedYes" : "obCapturedNo").setValue(true);
+    press("cbPilotOK");
+    EXPECT_FALSE(slot_.loaded());
+    std::vector<uint8_t> expected = pilotBytes(c.expected);
+    expected[0] = before[0];  // byte 0 and 10 on are the game's
+    EXPECT_EQ(readFile(path), expected);
+  }
+  EXPECT_TRUE(prompter_.shown().empty());
+}
+
+TEST_F(PilotDialogTest, ReadAndWriteBackUnchanged) {
+  const std::string path = write("VET.PLT", pilotBytes({2, 1, 4, -300, 40000}));
+  doubleClick("VET.PLT");
+  EXPECT_TRUE(selected("obKilledNo"));
+  press("cbPilotOK");
+  EXPECT_EQ(readFile(path), pilotBytes({0, 1, 4, -300, 33535}));
+}
+
+TEST_F(PilotDialogTest, OkWithoutReadingWritesTheStartState) {
+  const std::string path = write("NEW.PLT", pilotBytes({1, 1, 5, 5000, 65535}));
+  select("NEW.PLT");
+  press("cbPilotOK");
+  EXPECT_EQ(readFile(path), pilotBytes({0, 0, 0, 0, 0}));
+}
+
+TEST_F(PilotDialogTest, OkWithNothingSelectedWritesNothing) {
+  const std::vector<uint8_t> bytes = pilotBytes({1, 1, 5, 5000, 65535});
+  const std::string path = write("ONE.PLT", bytes);
+  score().setText("10");
+  press("cbPilotOK");
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
+  EXPECT_FALSE(prompter_.shown()[0].text.empty());
+  ASSERT_TRUE(slot_.loaded());
+  EXPECT_TRUE(dialog().visible());
+  EXPECT_EQ(score().text(), "10");
+  EXPECT_EQ(readFile(path), bytes);
+}
+
+TEST_F(PilotDialogTest, UnreadableFileIsReportedAndChangesNothing) {
+  const std::vector<uint8_t> shortBytes = pilotBytes({}, 9);
+  const std::string shortPath = write("SHORT.PLT", shortBytes);
+  const std::string gonePath = write("GONE.PLT", pilotBytes({}));
+  write("GOOD.PLT", pilotBytes({1, 1, 3, 42, 40000}));
+  doubleClick("GOOD.PLT");
+  std::remove(gonePath.c_str());  // vanishes while listed
+
+  for (const char* name : {"SHORT.PLT", "GONE.PLT"}) {
+    SCOPED_TRACE(name);
+    prompter_.clearShown();
+    doubleClick(name);
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
+    EXPECT_EQ(score().text(), " 42");
+    EXPECT_EQ(rank().text(), "Captain");
+    EXPECT_EQ(rating().text(), "Veteran");
+    EXPECT_TRUE(selected("obKilledYes"));
+    EXPECT_TRUE(selected("obCapturedYes"));
+
+    prompter_.clearShown();
+    press("cbPilotOK");
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
+    ASSERT_TRUE(slot_.loaded());
+    EXPECT_TRUE(dialog().visible());
+  }
+  EXPECT_EQ(readFile(shortPath), shortBytes);
+  EXPECT_FALSE(platform::fileExists(gonePath));  // never created
+}
+
+TEST_F(PilotDialogTest, EnterIsOkAndEscIsCancelInTheListedControls) {
+  const char* controls[] = {"File1",       "tbTODScore", "coRank",        "coRating",
+                            "obKilledYes", "obKilledNo", "obCapturedYes", "obCapturedNo"};
+  const std::vector<uint8_t> before = pilotBytes({0, 0, 5, 9, 65535});
+  for (const char* name : controls) {
+    for (int keyCode : {forms::key::kEnter, forms::key::kEscape}) {
+      SCOPED_TRACE(std::string(name) + (keyCode == forms::key::kEnter ? " Enter" : " Esc"));
+      const std::string path = write("KEY.PLT", before);
+      select("KEY.PLT");
+      score().setText("77");
+      dialog().control(name).setFocus();
+      if (std::string(name) == "coRank") rank().open();  // even with its list dropped down
+      desktop_.key(forms::KeyEvent{keyCode, 0, 0});
+      EXPECT_FALSE(slot_.loaded());
+      EXPECT_EQ(readFile(path),
+                keyCode == forms::key::kEnter ? pilotBytes({0, 0, 0, 77, 0}) : before);
+    }
+  }
+  EXPECT_TRUE(prompter_.shown().empty());
+}
+
+}  // namespace
