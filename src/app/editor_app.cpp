@@ -1,0 +1,138 @@
+#include "app/editor_app.h"
+
+#include <memory>
+
+#include "app/file_commands.h"
+#include "platform/file_system.h"
+#include "shipdata/number_text.h"
+
+namespace app {
+
+namespace {
+
+template <class T>
+std::function<std::unique_ptr<T>()> maker(const dialogs::DialogServices& services) {
+  return [&services] { return std::make_unique<T>(services); };
+}
+
+}  // namespace
+
+EditorApp::EditorApp(forms::Desktop& desktop, EditorAppOptions options)
+    : desktop_(desktop),
+      options_(std::move(options)),
+      services_{state_, desktop_, *this},
+      mainWindow_(desktop_, [this] { return std::make_unique<ShipWindow>(state_); }),
+      fileDialog_(desktop_, maker<dialogs::FileDialog>(services_)),
+      weaponChoice_(desktop_, maker<dialogs::WeaponChoiceDialog>(services_)),
+      rackEditor_(desktop_, maker<dialogs::RackEditorDialog>(services_)),
+      transfer_(desktop_, maker<dialogs::TransferDialog>(services_)),
+      import_(desktop_, maker<dialogs::ImportDialog>(services_)),
+      pilot_(desktop_, maker<dialogs::PilotDialog>(services_)) {
+  bindMenus();
+}
+
+// The dialogs go before the main window so none outlives what it refers to.
+EditorApp::~EditorApp() = default;
+
+void EditorApp::start() {
+  mainWindow_.get().show();
+}
+
+void EditorApp::bindMenus() {
+  forms::MenuBar& bar = mainWindow_.get().menuBar();
+  auto on = [&bar](const char* name, std::function<void()> action) {
+    bar.item(name).onClick = std::move(action);
+  };
+  on("FileOpen", [this] { fileDialog_.get().showForOpen(); });
+  on("FileSave", [this] { saveShipFile(state_, mainWindow_.get(), desktop_.prompter()); });
+  on("FileSaveAs", [this] { fileDialog_.get().showForSaveAs(); });
+  on("FileShipCreate", [this] { transfer_.get().open(true); });
+  on("FileShipRestore", [this] { transfer_.get().open(false); });
+  on("FileShipImport", [this] { import_.get().open(); });
+  on("FilePrint", [this] { printReport(); });
+  on("PrintSetupLPT1", [this] { choosePrintPort(state_, 1); });
+  on("PrintSetupLPT2", [this] { choosePrintPort(state_, 2); });
+  on("PrintSetupLPT3", [this] { choosePrintPort(state_, 3); });
+  on("PrintSetupFile", [this] { choosePrintFile(state_, desktop_.prompter()); });
+  on("PilotMenu", [this] { pilot_.get().open(); });
+  on("FileExit", [this] { confirmExit(); });
+  on("WeaponsMenuChoose", [this] { weaponChoice_.get().open(); });
+  on("WeaponsRacks1", [this] { rackEditor_.get().open(); });
+  on("AboutMenu", [this] { showAbout(); });
+}
+
+std::string EditorApp::aboutText(long long freeMemory) {
+  static const char* const kLines[] = {
+      "        Varkel Ship Editor  ",
+      "              v 4.0a",
+      "",
+      "The Varkel editor project",
+      "A terminal editor for Varkel ship data",
+      "",
+      "Made from a written description of the",
+      "old character-cell editor",
+      "",
+      "No warranty; keep a copy of your files",
+      "",
+  };
+  std::string text;
+  for (const char* line : kLines) {
+    text += line;
+    text += '\r';
+  }
+  text += "       Free Memory : " + shipdata::signedText(freeMemory);
+  return text;
+}
+
+void EditorApp::showAbout() {
+  desktop_.prompter().messageBox(aboutText(platform::availableMemory()), "About...", forms::kMbOk);
+}
+
+void EditorApp::confirmExit() {
+  const int answer = desktop_.prompter().messageBox(
+      "      Are you sure?      ", "  Exit Varkel Editor...  ",
+      forms::kMbYesNo + forms::kMbInformation + forms::kMbDefaultButton2);
+  if (answer == forms::kIdYes) desktop_.requestQuit();
+}
+
+void EditorApp::printReport() {
+  ShipWindow& window = mainWindow_.get();
+  const bool detailed =
+      desktop_.prompter().messageBox("Do you want a detailed printout?", "Print Ship Data",
+                                     forms::kMbYesNo + forms::kMbDefaultButton2) == forms::kIdYes;
+  desktop_.setPointer(forms::MousePointer::Busy);
+  const std::string caption = window.caption();
+  window.setCaption("Printing Data. Please wait...");
+  desktop_.refresh();
+
+  std::array<std::string, kStatusCaptionCount> captions;
+  const auto labels = window.statusLabels();
+  for (size_t i = 0; i < captions.size(); ++i) captions[i] = labels[i]->caption();
+  const ShipReportInput input =
+      reportInputFrom(state_, window.lbOpenFile.caption(), captions, options_.clock);
+  const platform::IoResult result =
+      printShipReport(state_.printDestination, input, detailed, options_.printerDeviceDir);
+
+  window.setCaption(caption);
+  desktop_.setPointer(forms::MousePointer::Default);
+  if (!result.ok()) desktop_.prompter().messageBox(result.error, "Print Error", forms::kMbOk);
+}
+
+void EditorApp::showShip(int index) {
+  mainWindow_.get().ShowShip(index);
+}
+
+std::string EditorApp::longNameText() const {
+  const ShipWindow* window = mainWindow_.peek();
+  return window ? window->tbLongName.text() : std::string();
+}
+
+dialogs::MainWindowLink::OpenOutcome EditorApp::openShipFile(const dialogs::FileChoice& choice) {
+  return app::openShipFile(state_, mainWindow_.get(), desktop_.prompter(), choice);
+}
+
+bool EditorApp::saveShipFileAs(const dialogs::FileChoice& choice) {
+  return app::saveShipFileAs(state_, mainWindow_.get(), desktop_.prompter(), choice);
+}
+
+}  // namespace app
