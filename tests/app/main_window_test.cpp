@@ -622,4 +622,49 @@ TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
   EXPECT_NE(prompter.shown()[1].text.find("LPT2"), std::string::npos) << prompter.shown()[1].text;
 }
 
+struct OpenCase {
+  const char* item;
+  const char* form;
+  const char* caption;  // "" when the dialog keeps its own
+};
+
+TEST_F(MainWindowTest, MenuItemsShowTheirDialogsModeless) {
+  const OpenCase cases[] = {
+      {"FileOpen", "Fopen", "Open File..."},
+      {"FileSaveAs", "Fopen", "Save As..."},
+      {"FileShipCreate", "Create", "Transfer Data to User-Defined Ship"},
+      {"FileShipRestore", "Create", "Transfer Data to Standard Ship"},
+      {"FileShipImport", "Import", ""},
+      {"PilotMenu", "Pilots", ""},
+      {"WeaponsMenuChoose", "Choose", ""},
+      {"WeaponsRacks1", "Weapon1", ""},
+  };
+  openFixture();
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.item);
+    state().fileDialogMode = 0;
+    item(c.item).onClick();
+    forms::Form* top = desktop.activeForm();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->name(), c.form);
+    if (*c.caption) {
+      EXPECT_EQ(top->caption(), c.caption);
+    }
+    EXPECT_TRUE(window().visible()) << "the main window stays open";
+    EXPECT_EQ(state().fileDialogMode, std::string(c.item) == "FileSaveAs" ? 1 : 0);
+    top->hide();
+  }
+}
+
+TEST_F(MainWindowTest, LinkReachesTheMainWindow) {
+  openFixture();
+  dialogs::MainWindowLink& link = *editor;
+  window().tbLongName.setText("Typed but not stored");
+  EXPECT_EQ(link.longNameText(), "Typed but not stored");
+  state().ship(4).hull = 1234;
+  state().currentShip = 4;
+  link.showShip(4);
+  EXPECT_EQ(window().tbHull.text(), "1234");
+}
+
 }  // namespace
