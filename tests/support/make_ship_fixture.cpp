@@ -1,0 +1,47 @@
+// Writes a synthetic ship data file for the end-to-end tests:
+//   make_ship_fixture RELEASE SEED PATH
+// Ship 0 holds values that a save leaves as they are (in range, NUL-filled long name), so an
+// unedited save rewrites the file byte for byte. Prints the offset of ship 0's entry.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "shipdata/releases.h"
+#include "support/ship_fixture.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s RELEASE SEED PATH\n", argv[0]);
+    return 2;
+  }
+  const shipdata::ReleaseInfo* release = shipdata::releaseByCode(argv[1]);
+  if (!release) {
+    std::fprintf(stderr, "unknown release '%s'\n", argv[1]);
+    return 2;
+  }
+  const auto seed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
+  try {
+    testsupport::FixtureOptions opt;
+    opt.ships = testsupport::sampleShips(*release, seed);
+    opt.racks = testsupport::sampleRackTable(*release, seed);
+    shipdata::ShipRecord& s = opt.ships[0];
+    s.shortName = testsupport::field<3>("VK");
+    s.longName = testsupport::field<24>("Varkel Mk II", '\0');
+    s.enginePower = 1200;
+    s.forwardShield = -250;
+    s.rearShield = 1500;
+    s.hull = 700;
+    s.speed = 90;
+    s.acceleration = 12;
+    s.roll = 34;
+    s.pitch = 56;
+    s.cockpitFile = testsupport::field<5>("CPVK");
+    testsupport::writeFile(argv[3], testsupport::makeShipFile(*release, seed, opt));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::printf("%u\n", release->shipTableOffset);
+  return 0;
+}
