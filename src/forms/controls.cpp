@@ -141,7 +141,8 @@ void Frame::paint(Screen& screen, const ColorScheme& colors, bool) const {
 // ---- LineEditor ----
 
 bool LineEditor::setText(std::string text) {
-  const bool changed = text != text_;
+  // Compared as views: GCC 12 warns falsely on std::string's operator!= here.
+  const bool changed = std::string_view(text) != std::string_view(text_);
   text_ = std::move(text);
   caret_ = anchor_ = 0;
   return changed;
