@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/main_window.h"
@@ -37,8 +38,7 @@ platform::IoResult checkShipFile(const std::string& path, const shipdata::Releas
   auto file = platform::BinaryFile::open(path, platform::BinaryFile::Mode::Read, &io);
   if (!file) return io;
   const shipdata::ReleaseInfo* now = shipdata::recogniseRelease(*file);
-  if (now != &release)
-    return {"The file is no longer a " + std::string(release.label) + " file."};
+  if (now != &release) return {"The file is no longer a " + std::string(release.label) + " file."};
   if (file->size() < shipdata::requiredLength(release))
     return {"The file is too short for " + std::string(release.label) + "."};
   return file->close();
@@ -65,8 +65,8 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
 
 Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
                      const FileChoice& choice) {
-  std::string name = platform::toUpper(choice.nameBoxText.empty() ? choice.listFileName
-                                                                  : choice.nameBoxText);
+  std::string name =
+      platform::toUpper(choice.nameBoxText.empty() ? choice.listFileName : choice.nameBoxText);
   std::string path;
   if (enterChoice(choice)) path = platform::findFile(platform::currentDirectory(), name);
   if (path.empty()) {
@@ -108,9 +108,9 @@ void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prom
   window.tidyAndStoreForSave();
   // File > Save always asks: a Save As still pending in the file dialog does not make this
   // save unconfirmed, and stays pending.
-  int answer = prompter.messageBox(std::string("About to save changes!") + kCr +
-                                       "     Are you sure?    ",
-                                   "Save Changes...", kYesNoSecondDefault);
+  int answer =
+      prompter.messageBox(std::string("About to save changes!") + kCr + "     Are you sure?    ",
+                          "Save Changes...", kYesNoSecondDefault);
   if (answer == forms::kIdYes) writeTables(state, window, prompter);
   window.lbOpenFile.setCaption(state.currentFileName);
 }
@@ -159,6 +159,8 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
   state.currentFileName = name;
   state.currentFilePath = platform::absolutePath(target);
   if (!writeTables(state, window, prompter)) {
+    // A copy made just now is no use without the tables in it; a replaced file stays.
+    if (!exists) std::remove(state.currentFilePath.c_str());
     state.currentFileName = oldName;
     state.currentFilePath = oldPath;
     return false;
