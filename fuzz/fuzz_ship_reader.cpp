@@ -1,0 +1,88 @@
+// Release recognition and reading of a ship data file, then writing back what was read.
+// Input: one image header byte (see fuzz_support.h), then patches onto that image.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "shipdata/ship_file.h"
+
+using namespace fuzzsupport;
+using shipdata::ReadResult;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Cursor in(data, size);
+  const uint8_t header = in.byte();
+  std::vector<uint8_t> image = baseImage(header, in);
+  const auto& rel = imageRelease(header);
+  for (int n = 0; n < 64 && !in.done(); ++n) applyPatch(image, rel, in.byte(), in);
+
+  const std::string path = writeFile("GAME.OVL", image);
+  ReadResult read = shipdata::readShipFile(path);
+  FUZZ_CHECK(readFile(path) == image);  // reading never changes the file
+
+  if (!read.ok()) {
+    FUZZ_CHECK(read.status == ReadResult::Status::Invalid ||
+               read.status == ReadResult::Status::TooShort);
+    if (read.status == ReadResult::Status::TooShort) {
+      FUZZ_CHECK(!read.error.empty());
+    }
+    return 0;
+  }
+
+  const shipdata::ShipFileData& got = read.data;
+  FUZZ_CHECK(got.release != nullptr);
+  FUZZ_CHECK(image.size() >= shipdata::requiredLength(*got.release));
+  FUZZ_CHECK(got.ships.size() == static_cast<size_t>(got.release->shipCount));
+  FUZZ_CHECK(got.racks.size() == got.ships.size());
+
+  // The settings follow the first byte of their sites.
+  const auto& sites = shipdata::patchSites(*got.release);
+  FUZZ_CHECK(got.settings.unlimitedLasers == (image[sites[0].offset] != 0x80));
+  FUZZ_CHECK(got.settings.unlimitedProjectiles == (image[sites[1].offset] != 0xFE));
+  FUZZ_CHECK(got.settings.timerStopped == (image[sites[2].offset] == 0x90));
+  FUZZ_CHECK(got.settings.laserRapidFire == (image[sites[3].offset] == 0x90));
+  FUZZ_CHECK(got.settings.projectileRapidFire == (image[sites[4].offset] == 0x90));
+  FUZZ_CHECK(got.settings.instaLok == (image[sites[8].offset] == 0x90));
+
+  // Writing back what was read: the ship table comes out byte for byte, every site holds its
+  // setting's pattern, nothing else changes and the length stays.
+  FUZZ_CHECK(shipdata::writeShipFile(path, got).ok());
+  const std::vector<uint8_t> after = readFile(path);
+  FUZZ_CHECK(after.size() == image.size());
+  std::vector<uint8_t> want = image;
+  for (const auto& s : sites) {
+    bool on = false;
+    switch (s.setting) {
+      case shipdata::Setting::UnlimitedLasers:
+        on = got.settings.unlimitedLasers;
+        break;
+      case shipdata::Setting::UnlimitedProjectiles:
+        on = got.settings.unlimitedProjectiles;
+        break;
+      case shipdata::Setting::MissionTimer:
+        on = !got.settings.timerStopped;
+        break;
+      case shipdata::Setting::LaserRapidFire:
+        on = got.settings.laserRapidFire;
+        break;
+      case shipdata::Setting::ProjectileRapidFire:
+        on = got.settings.projectileRapidFire;
+        break;
+      case shipdata::Setting::InstaLok:
+        on = got.settings.instaLok;
+        break;
+    }
+    const auto& pattern = on ? s.onBytes : s.offBytes;
+    std::copy(pattern.begin(), pattern.end(), want.begin() + s.offset);
+  }
+  if (after != want) fail("written file differs from the image with its sites set");
+
+  ReadResult again = shipdata::readShipFile(path);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(again.data.release == got.release);
+  FUZZ_CHECK(again.data.ships == got.ships);
+  FUZZ_CHECK(again.data.racks == got.racks);
+  FUZZ_CHECK(again.data.settings == got.settings);
+  return 0;
+}

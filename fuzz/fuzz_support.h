@@ -1,0 +1,152 @@
+// Helpers shared by the fuzz targets: a private scratch directory, whole-file I/O, a cursor
+// over the fuzzer's bytes, and synthetic ship data file images patched from those bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shipdata/releases.h"
+#include "shipdata/ship_file.h"
+
+namespace fuzzsupport {
+
+[[noreturn]] inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+#define FUZZ_CHECK(cond)                     \
+  do {                                       \
+    if (!(cond)) ::fuzzsupport::fail(#cond); \
+  } while (0)
+
+// One directory per process, made once; files in it are rewritten on every input. RAM-backed
+// when /dev/shm exists, since the targets write whole 180 KB images at every run.
+inline const std::string& workDir() {
+  static const std::string dir = [] {
+    std::string base = "/tmp";
+    if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
+    if (std::filesystem::is_directory("/dev/shm")) base = "/dev/shm";
+    std::string templ = base + "/varkel-fuzz-XXXXXX";
+    if (!mkdtemp(templ.data())) fail("mkdtemp");
+    static std::string removeAtExit = templ;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(removeAtExit, ec);
+    });
+    return templ;
+  }();
+  return dir;
+}
+
+inline std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = workDir() + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) fail("creating a scratch file");
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) fail("writing a scratch file");
+  return path;
+}
+
+// Whole file in one read (a byte-wise stream copy would dominate the run time).
+inline std::vector<uint8_t> readFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) fail("sizing a scratch file");
+  std::vector<uint8_t> bytes(size);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) fail("opening a scratch file");
+  const bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  std::fclose(f);
+  if (!ok) fail("reading a scratch file");
+  return bytes;
+}
+
+// Reads the fuzzer's bytes front to back; past the end every read gives 0.
+class Cursor {
+ public:
+  Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool done() const { return pos_ >= size_; }
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
+  uint32_t u24() { return static_cast<uint32_t>(u16() | byte() << 16); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Header byte of one image: bits 0-1 release, bit 2 no signature, bit 3 cut short, bit 4 a
+// longer file. Cutting and lengthening take a 16-bit amount from the cursor.
+inline const shipdata::ReleaseInfo& imageRelease(uint8_t header) {
+  return shipdata::releases()[header & 3];
+}
+
+inline std::vector<uint8_t> baseImage(uint8_t header, Cursor& in) {
+  const shipdata::ReleaseInfo& rel = imageRelease(header);
+  uint64_t length = shipdata::requiredLength(rel);
+  if (header & 8) {
+    length -= 1 + in.u16() % length;  // 0 .. required - 1
+  } else if (header & 16) {
+    length += in.u16();
+  }
+  std::vector<uint8_t> image(length, 0);
+  if (!(header & 4)) {
+    for (size_t i = 0; i < rel.signature.size(); ++i)
+      if (rel.signatureOffset + i < image.size())
+        image[rel.signatureOffset + i] = static_cast<uint8_t>(rel.signature[i]);
+  }
+  return image;
+}
+
+inline void put(std::vector<uint8_t>& image, uint64_t offset, uint8_t value) {
+  if (offset < image.size()) image[offset] = value;
+}
+
+// One patch from the cursor. The selector's low two bits choose what is changed, so that
+// random input lands where the format has meaning:
+//   0 a patch site (selector bits 2+ pick it): on bytes, off bytes or raw bytes from the input
+//   1 a run of bytes in the ship table
+//   2 one byte of a release signature block (any release)
+//   3 one byte anywhere in the file
+inline void applyPatch(std::vector<uint8_t>& image, const shipdata::ReleaseInfo& rel,
+                       uint8_t selector, Cursor& in) {
+  const unsigned which = selector >> 2;
+  switch (selector & 3) {
+    case 0: {
+      const auto& site = shipdata::patchSites(rel)[which % 10];
+      const uint8_t mode = in.byte();
+      for (size_t i = 0; i < site.offBytes.size(); ++i) {
+        uint8_t v = mode == 0 ? site.onBytes[i] : mode == 1 ? site.offBytes[i] : in.byte();
+        put(image, site.offset + i, v);
+      }
+      break;
+    }
+    case 1: {
+      const uint32_t tableLen = shipdata::kShipEntrySize * static_cast<uint32_t>(rel.shipCount);
+      const uint32_t at = in.u16() % tableLen;
+      const uint8_t n = in.byte();
+      for (uint32_t i = 0; i < n && !in.done(); ++i)
+        put(image, rel.shipTableOffset + at + i, in.byte());
+      break;
+    }
+    case 2: {
+      const auto& other = shipdata::releases()[which & 3];
+      put(image, other.signatureOffset - 7 + (which >> 2) % 13, in.byte());
+      break;
+    }
+    default:
+      if (!image.empty()) {
+        const uint32_t at = in.u24() % image.size();
+        image[at] = in.byte();
+      }
+      break;
+  }
+}
+
+}  // namespace fuzzsupport
