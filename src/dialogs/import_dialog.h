@@ -16,7 +16,7 @@ class ImportDialog : public forms::Form {
  private:
   void runImport();
   void cancel();
-  // Makes the side's drive and directory current; false (with a message) if that fails.
+  // Makes the side's drive and directory current; false if either cannot be entered.
   bool enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir);
 
   DialogServices services_;
