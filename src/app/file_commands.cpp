@@ -95,7 +95,7 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   window.fillShipList(release);
   window.lbShips.setListIndex(-1);
   state.currentShip = 0;
-  window.ShowShip(0);
+  window.showShipAsRead(0);
   window.showSettings(state.settings, 2);
   window.lbFileVersion.setCaption(std::string(release->label));
   window.lbOpenFile.setCaption(state.currentFileName);

@@ -226,6 +226,14 @@ void ShipWindow::ShowShip(int index) {
   tbPitch.setText(shipdata::decimalText(r.pitch));
 }
 
+void ShipWindow::showShipAsRead(int index) {
+  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return;
+  ShowShip(index);
+  const shipdata::ShipRecord& r = state_.ship(index);
+  tbShortName.setText(fieldText(r.shortName));
+  tbLongName.setText(fieldText(r.longName));
+}
+
 void ShipWindow::rangeCheckWords() {
   for (forms::TextBox* box : {&tbEnginePower, &tbFwdShield, &tbRearShield, &tbHull, &tbSpeed}) {
     rangeCheck(*box, kMaxWord);

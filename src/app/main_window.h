@@ -14,8 +14,10 @@ class ShipWindow : public forms::Form {
  public:
   explicit ShipWindow(shipdata::ProgramState& state);
 
-  // Fills the eleven boxes from ship `index` of the ship table.
+  // Fills the eleven boxes from ship `index` of the ship table (names without trailing blanks).
   void ShowShip(int index);
+  // As ShowShip, but the names show every stored character, fill included (right after a read).
+  void showShipAsRead(int index);
   // Cuts and range-checks the boxes and stores them into the record of currentShip.
   void StoreShownShip();
   // The save's tidying of the boxes (long name without trailing blanks, NUL-filled to 24),

@@ -168,9 +168,9 @@ TEST_F(FileCommandsTest, OpensEveryReleaseAndFillsTheMainWindow) {
     for (const char* menu :
          {"WeaponsMenu", "OptionsMenu", "FileSave", "FileSaveAs", "FileShipTransfer", "FilePrint"})
       EXPECT_TRUE(window_.menuBar().item(menu).enabled()) << menu;
-    // Ship 0's boxes.
-    EXPECT_EQ(window_.tbShortName.text().substr(0, 2), "VK");
-    EXPECT_EQ(window_.tbLongName.text().substr(0, 12), "Varkel Mk II");
+    // Ship 0's boxes: the names with every stored character, fill included.
+    EXPECT_EQ(window_.tbShortName.text(), "VK ");
+    EXPECT_EQ(window_.tbLongName.text(), "Varkel Mk II" + std::string(12, ' '));
     EXPECT_EQ(window_.tbEnginePower.text(), "1200");
     EXPECT_EQ(window_.tbFwdShield.text(), "-250");
     EXPECT_EQ(window_.tbRearShield.text(), "1500");
