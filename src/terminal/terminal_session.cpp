@@ -162,6 +162,20 @@ void TerminalSession::registerModifiedKeys() {
       }
     }
   }
+  // Home and End as other terminals (tmux, rxvt, the Linux console) send them, whatever the
+  // terminfo entry says.
+  const struct {
+    const char* seq;
+    int key;
+  } plain[] = {{"\033[1~", forms::key::kHome}, {"\033[4~", forms::key::kEnd},
+               {"\033[7~", forms::key::kHome}, {"\033[8~", forms::key::kEnd},
+               {"\033[H", forms::key::kHome},  {"\033[F", forms::key::kEnd},
+               {"\033OH", forms::key::kHome},  {"\033OF", forms::key::kEnd}};
+  for (const auto& p : plain) {
+    if (key_defined(p.seq) == 0 && define_key(p.seq, nextCode) == OK) {
+      decoder_.addKey(nextCode++, forms::KeyEvent{p.key, 0, 0});
+    }
+  }
 }
 
 int TerminalSession::attributesFor(uint8_t fg, uint8_t bg) const {
