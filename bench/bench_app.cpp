@@ -1,0 +1,96 @@
+// The main window: opening a file into it, switching ships, rendering it to cells, and the
+// rack picture from drawing to terminal text.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/file_commands.h"
+#include "app/main_window.h"
+#include "forms/boxes.h"
+#include "forms/desktop.h"
+#include "graphics/rack_picture.h"
+#include "platform/file_system.h"
+#include "support/ship_fixture.h"
+#include "terminal/picture_view.h"
+
+namespace {
+
+// A desktop with the main window shown and a generated 1.2 file open.
+struct OpenEditor {
+  testsupport::TempDir dir;
+  std::string oldCwd = platform::currentDirectory();
+  forms::Desktop desktop;
+  forms::ScriptedPrompter prompter;
+  shipdata::ProgramState state;
+  forms::FormSlot<app::ShipWindow> slot{
+      desktop, [this] { return std::make_unique<app::ShipWindow>(state); }};
+  dialogs::FileChoice choice{"GAME.OVL", "", "/", ""};
+
+  OpenEditor() {
+    desktop.setPrompter(&prompter);
+    const auto& release = *shipdata::releaseByCode("1.2");
+    testsupport::FixtureOptions opt;
+    opt.ships = testsupport::sampleShips(release, 3);
+    dir.write("GAME.OVL", testsupport::makeShipFile(release, 3, opt));
+    choice.directory = dir.path();
+    slot.get().show();
+    open();
+  }
+  ~OpenEditor() { platform::setCurrentDirectory(oldCwd); }
+  void open() { app::openShipFile(state, slot.get(), prompter, choice); }
+};
+
+void BM_OpenAndShow(benchmark::State& state) {
+  OpenEditor editor;
+  for (auto _ : state) {
+    editor.open();
+    benchmark::DoNotOptimize(editor.desktop.render());
+  }
+}
+BENCHMARK(BM_OpenAndShow)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectShip(benchmark::State& state) {
+  OpenEditor editor;
+  app::ShipWindow& w = editor.slot.get();
+  int i = 0;
+  for (auto _ : state) {
+    w.lbShips.setListIndex(i);
+    i = (i + 1) % w.lbShips.listCount();
+  }
+}
+BENCHMARK(BM_SelectShip)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMainWindowToCells(benchmark::State& state) {
+  OpenEditor editor;
+  const bool withMenu = state.range(0) != 0;
+  if (withMenu) {
+    forms::KeyEvent e;
+    e.keyCode = 'F';
+    e.shift = 4;  // Alt+F: the File menu drops down over the window
+    editor.desktop.key(e);
+    if (!editor.desktop.menuOpen()) state.SkipWithError("the File menu did not open");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(editor.desktop.render());
+}
+BENCHMARK(BM_RenderMainWindowToCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RackPictureToSymbols(benchmark::State& state) {
+  std::array<graphics::RackXYZ, graphics::kRackCount> racks{};
+  for (int j = 0; j < graphics::kRackCount; ++j)
+    racks[static_cast<size_t>(j)] = {static_cast<int16_t>(-330 + 60 * j),
+                                     static_cast<int16_t>(200 - 35 * j),
+                                     static_cast<int16_t>((j % 4) * 110 - 150)};
+  for (auto _ : state) {
+    graphics::Canvas canvas;
+    graphics::drawRackPicture(canvas, racks, 1);
+    forms::IndexedPicture picture;
+    picture.width = graphics::kWidth;
+    picture.height = graphics::kHeight;
+    picture.pixels = canvas.pixels();
+    benchmark::DoNotOptimize(
+        terminal::encodePicture(picture, terminal::PictureMode::Symbols, 80, 25));
+  }
+}
+BENCHMARK(BM_RackPictureToSymbols)->Unit(benchmark::kMillisecond);
+
+}  // namespace
