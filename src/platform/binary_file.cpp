@@ -12,7 +12,13 @@
 namespace platform {
 namespace {
 
-std::string reasonFor(int err) {
+void setError(IoResult* result, std::string error) {
+  if (result) result->error = std::move(error);
+}
+
+}  // namespace
+
+std::string errorText(int err) {
   switch (err) {
     case ENOENT:
       return "No such file";
@@ -21,6 +27,8 @@ std::string reasonFor(int err) {
       return "Permission denied";
     case EISDIR:
       return "Is a directory";
+    case ENOTDIR:
+      return "Not a directory";
     case EROFS:
       return "Read-only file system";
     case ENOSPC:
@@ -29,12 +37,6 @@ std::string reasonFor(int err) {
       return std::strerror(err);
   }
 }
-
-void setError(IoResult* result, std::string error) {
-  if (result) result->error = std::move(error);
-}
-
-}  // namespace
 
 std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, IoResult* result) {
   if (result) result->error.clear();
@@ -46,7 +48,7 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
   int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (int err =
           faults::check(mode == Mode::ReadWrite ? faults::Op::OpenWrite : faults::Op::Open, path)) {
-    setError(result, reasonFor(err));
+    setError(result, errorText(err));
     return std::nullopt;
   }
   int fd;
@@ -54,14 +56,14 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    setError(result, reasonFor(errno));
+    setError(result, errorText(errno));
     return std::nullopt;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    setError(result, reasonFor(err));
+    setError(result, errorText(err));
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -109,7 +111,7 @@ IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
         ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {reasonFor(errno)};
+      return {errorText(errno)};
     }
     if (n == 0) return {"Unexpected end of file"};
     done += static_cast<size_t>(n);
@@ -122,14 +124,14 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return {};
   uint64_t end = size();
   if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
-  if (int err = faults::checkFd(faults::Op::Write, fd_)) return {reasonFor(err)};
+  if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n =
         ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {reasonFor(errno)};
+      return {errorText(errno)};
     }
     if (n == 0) return {"Nothing could be written"};
     written_ = true;
@@ -143,12 +145,12 @@ IoResult BinaryFile::close() {
   IoResult result;
   if (written_) {
     if (int err = faults::checkFd(faults::Op::Sync, fd_))
-      result.error = reasonFor(err);
+      result.error = errorText(err);
     else if (::fsync(fd_) != 0)
-      result.error = reasonFor(errno);
+      result.error = errorText(errno);
   }
   // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way.
-  if (::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = reasonFor(errno);
+  if (::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = errorText(errno);
   fd_ = -1;
   written_ = false;
   return result;

@@ -41,6 +41,9 @@ class BinaryFile {
   bool written_ = false;
 };
 
+// A short reason for the user for an errno value ("No such file", "Disk full", ...).
+std::string errorText(int err);
+
 // Reads a whole range from a file at path, opening and closing it.
 IoResult readRange(const std::string& path, uint64_t offset, std::span<uint8_t> out);
 

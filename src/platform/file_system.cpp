@@ -18,24 +18,6 @@
 namespace platform {
 namespace {
 
-std::string reasonFor(int err) {
-  switch (err) {
-    case ENOENT:
-      return "No such file or directory";
-    case EACCES:
-    case EPERM:
-      return "Permission denied";
-    case ENOTDIR:
-      return "Not a directory";
-    case EROFS:
-      return "Read-only file system";
-    case ENOSPC:
-      return "Disk full";
-    default:
-      return std::strerror(err);
-  }
-}
-
 char upperChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -99,13 +81,13 @@ std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std
 }
 
 IoResult writeAll(int fd, const std::vector<char>& data) {
-  if (int err = faults::checkFd(faults::Op::Write, fd)) return {reasonFor(err)};
+  if (int err = faults::checkFd(faults::Op::Write, fd)) return {errorText(err)};
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {reasonFor(errno)};
+      return {errorText(errno)};
     }
     done += static_cast<size_t>(n);
   }
@@ -113,9 +95,9 @@ IoResult writeAll(int fd, const std::vector<char>& data) {
 }
 
 IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode) {
-  if (int err = faults::check(faults::Op::Open, path)) return {reasonFor(err)};
+  if (int err = faults::check(faults::Op::Open, path)) return {errorText(err)};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {reasonFor(errno)};
+  if (fd < 0) return {errorText(errno)};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -130,7 +112,7 @@ IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode)
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return {reasonFor(err)};
+      return {errorText(err)};
     }
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
@@ -165,7 +147,7 @@ std::string currentDirectory() {
 
 IoResult setCurrentDirectory(const std::string& path) {
   if (path.empty()) return {"No such directory"};
-  if (::chdir(path.c_str()) != 0) return {reasonFor(errno)};
+  if (::chdir(path.c_str()) != 0) return {errorText(errno)};
   return {};
 }
 
@@ -239,20 +221,20 @@ IoResult copyFile(const std::string& from, const std::string& to) {
   std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");
   std::vector<char> tmpName(tmpl.begin(), tmpl.end());
   tmpName.push_back('\0');
-  if (int err = faults::check(faults::Op::OpenWrite, target)) return {reasonFor(err)};
+  if (int err = faults::check(faults::Op::OpenWrite, target)) return {errorText(err)};
   int fd = ::mkstemp(tmpName.data());
-  if (fd < 0) return {reasonFor(errno)};
+  if (fd < 0) return {errorText(errno)};
   IoResult r = writeAll(fd, data);
-  if (r && ::fchmod(fd, mode) != 0) r = {reasonFor(errno)};
+  if (r && ::fchmod(fd, mode) != 0) r = {errorText(errno)};
   if (r) {
-    if (int err = faults::checkFd(faults::Op::Sync, fd)) r = {reasonFor(err)};
+    if (int err = faults::checkFd(faults::Op::Sync, fd)) r = {errorText(err)};
   }
-  if (r && ::fsync(fd) != 0) r = {reasonFor(errno)};
-  if (::close(fd) != 0 && r && errno != EINTR) r = {reasonFor(errno)};
+  if (r && ::fsync(fd) != 0) r = {errorText(errno)};
+  if (::close(fd) != 0 && r && errno != EINTR) r = {errorText(errno)};
   if (r) {
-    if (int err = faults::check(faults::Op::Rename, target)) r = {reasonFor(err)};
+    if (int err = faults::check(faults::Op::Rename, target)) r = {errorText(err)};
   }
-  if (r && ::rename(tmpName.data(), target.c_str()) != 0) r = {reasonFor(errno)};
+  if (r && ::rename(tmpName.data(), target.c_str()) != 0) r = {errorText(errno)};
   if (!r) ::unlink(tmpName.data());
   return r;
 }

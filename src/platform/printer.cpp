@@ -31,7 +31,8 @@ int portNumber(const std::string& name) {
 }
 
 IoResult failure(const char* what, const PrintTarget& target, int err) {
-  return IoResult{std::string(what) + " " + target.shown + ": " + std::strerror(err)};
+  const char* separator = target.shown.ends_with(':') ? " " : ": ";  // "LPT1: Disk full"
+  return IoResult{std::string(what) + " " + target.shown + separator + errorText(err)};
 }
 
 }  // namespace

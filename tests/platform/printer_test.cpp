@@ -148,7 +148,7 @@ TEST_F(PrinterTest, FailedWriteIsReported) {
   fs::create_symlink("/dev/full", devices_ / "lp0");
   std::string error = print("LPT1:", "text");
   EXPECT_NE(error.find("LPT1:"), std::string::npos) << error;
-  EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+  EXPECT_NE(error.find("Disk full"), std::string::npos) << error;
 }
 
 TEST_F(PrinterTest, CharacterDeviceNeedsNoFlushToSucceed) {
