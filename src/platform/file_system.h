@@ -22,8 +22,8 @@ std::string joinPath(const std::string& dir, const std::string& name);
 
 // The subdirectories of a directory, sorted, upper-cased for display.
 struct DirEntry {
-  std::string shown;    // as displayed (upper case)
-  std::string onDisk;   // the real name
+  std::string shown;   // as displayed (upper case)
+  std::string onDisk;  // the real name
 };
 std::vector<DirEntry> listSubdirectories(const std::string& dir);
 // Ordinary files of a directory matching a pattern such as "*.*" or "*.PLT", compared
