@@ -181,7 +181,6 @@ struct TargetFault {
   int skip;
   const char* title;
   const char* reason;
-  bool leavesCopy = false;  // the save into a new copy fails after the copy was made
 };
 
 const TargetFault kTargetFaults[] = {
@@ -191,8 +190,8 @@ const TargetFault kTargetFaults[] = {
     {"DiskFullAtFlushOfCopy", Op::Sync, ENOSPC, 0, "Save As...", "Disk full"},
     {"RenameRefused", Op::Rename, EACCES, 0, "Save As...", "Permission denied"},
     // The copy is made, then writing the tables into it fails.
-    {"DiskFullWhileSavingIntoCopy", Op::Write, ENOSPC, 1, "Save Error", "Disk full", true},
-    {"DiskFullAtFlushOfSave", Op::Sync, ENOSPC, 1, "Save Error", "Disk full", true},
+    {"DiskFullWhileSavingIntoCopy", Op::Write, ENOSPC, 1, "Save Error", "Disk full"},
+    {"DiskFullAtFlushOfSave", Op::Sync, ENOSPC, 1, "Save Error", "Disk full"},
 };
 
 class SaveAsTargetTest : public FaultTest, public ::testing::WithParamInterface<TargetFault> {};
@@ -210,8 +209,6 @@ TEST_P(SaveAsTargetTest, ReportsAndLeavesNoFileBehind) {
   EXPECT_FALSE(saved_);
   EXPECT_EQ(lastBox().title, f.title);
   EXPECT_NE(lastBox().text.find(f.reason), std::string::npos) << lastBox().text;
-  if (f.leavesCopy && snapshot(dir_.path()).count("out/COPY.OVL"))
-    GTEST_SKIP() << "known fault: a failed save into a new copy leaves the copy behind";
   EXPECT_EQ(snapshot(dir_.path()), before);
   // The open file stays the one that was read, and a later save still goes there.
   EXPECT_EQ(state_.currentFileName, "GAME.OVL");
