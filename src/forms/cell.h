@@ -13,9 +13,22 @@ constexpr int kScreenCols = 80;
 
 // The 16-colour text palette.
 enum Color : uint8_t {
-  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
-  kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
-  kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15
 };
 
 struct Cell {
@@ -30,9 +43,9 @@ namespace cp437 {
 constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF,
                   kBottomLeft = 0xC0, kBottomRight = 0xD9, kDoubleHorizontal = 0xCD,
                   kDoubleVertical = 0xBA, kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB,
-                  kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC, kShade = 0xB1,
-                  kBlock = 0xDB, kArrowDown = 0x19, kArrowUp = 0x18, kBullet = 0x07,
-                  kTeeLeft = 0xC3, kTeeRight = 0xB4;
+                  kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC, kShade = 0xB1, kBlock = 0xDB,
+                  kArrowDown = 0x19, kArrowUp = 0x18, kBullet = 0x07, kTeeLeft = 0xC3,
+                  kTeeRight = 0xB4;
 }
 
 class Screen {

@@ -8,9 +8,9 @@ namespace forms {
 // Key codes of the old toolkit (letters are 65-90 'A'-'Z', digits 48-57).
 namespace key {
 constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27, kSpace = 32, kPageUp = 33,
-              kPageDown = 34, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39,
-              kDown = 40, kInsert = 45, kDelete = 46, kF1 = 112, kF2 = 113, kF3 = 114,
-              kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121;
+              kPageDown = 34, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40,
+              kInsert = 45, kDelete = 46, kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116,
+              kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121;
 }
 
 // Shift state bits.

@@ -16,8 +16,8 @@ double leadingNumber(std::string_view text);
 double roundHalfEven(double value);
 
 // Rounded and clamped into the field's range; never overflows whatever the input.
-int16_t toInt16Clamped(double value);    // -32768..32767
-uint8_t toUInt8Clamped(double value);    // 0..255 (negatives become 0)
+int16_t toInt16Clamped(double value);  // -32768..32767
+uint8_t toUInt8Clamped(double value);  // 0..255 (negatives become 0)
 int32_t toInt32Clamped(double value);
 
 // Decimal digits with "-" for negatives, no leading blank: 1200, -5, 0.

@@ -105,7 +105,7 @@ struct ProgramState {
 };
 
 // Fixed texts of the ship list: the seventeen standard ships, "B-Wing" and the user slots.
-const std::vector<std::string>& standardShipNames();    // 17 entries, indices 0-16
+const std::vector<std::string>& standardShipNames();                 // 17 entries, indices 0-16
 std::vector<std::string> shipListTexts(const ReleaseInfo& release);  // shipCount entries
 
 }  // namespace shipdata
