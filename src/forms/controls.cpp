@@ -14,6 +14,24 @@ namespace {
 int clampInt(int v, int lo, int hi) {
   return std::max(lo, std::min(v, hi));
 }
+
+// Item lists of list and combo boxes: the selection follows its item.
+void insertItem(std::vector<std::string>& items, int& selected, std::string text, int index) {
+  const int count = static_cast<int>(items.size());
+  if (index < 0 || index > count) index = count;
+  items.insert(items.begin() + index, std::move(text));
+  if (selected >= index) ++selected;
+}
+
+bool eraseItem(std::vector<std::string>& items, int& selected, int index) {
+  if (index < 0 || index >= static_cast<int>(items.size())) return false;
+  items.erase(items.begin() + index);
+  if (selected == index)
+    selected = -1;
+  else if (selected > index)
+    --selected;
+  return true;
+}
 int size(const std::string& s) {
   return static_cast<int>(s.size());
 }
@@ -313,18 +331,11 @@ ListBox::ListBox(Form& form, std::string name, Place place, Kind kind)
     : Control(form, kind, std::move(name), place) {}
 
 void ListBox::addItem(std::string text, int index) {
-  if (index < 0 || index > listCount()) index = listCount();
-  items_.insert(items_.begin() + index, std::move(text));
-  if (listIndex_ >= index) ++listIndex_;
+  insertItem(items_, listIndex_, std::move(text), index);
 }
 
 void ListBox::removeItem(int index) {
-  if (index < 0 || index >= listCount()) return;
-  items_.erase(items_.begin() + index);
-  if (listIndex_ == index)
-    listIndex_ = -1;
-  else if (listIndex_ > index)
-    --listIndex_;
+  if (!eraseItem(items_, listIndex_, index)) return;
   top_ = clampInt(top_, 0, std::max(0, listCount() - 1));
 }
 
@@ -470,18 +481,11 @@ void ComboBox::setText(std::string text) {
 }
 
 void ComboBox::addItem(std::string text, int index) {
-  if (index < 0 || index > listCount()) index = listCount();
-  items_.insert(items_.begin() + index, std::move(text));
-  if (listIndex_ >= index) ++listIndex_;
+  insertItem(items_, listIndex_, std::move(text), index);
 }
 
 void ComboBox::removeItem(int index) {
-  if (index < 0 || index >= listCount()) return;
-  items_.erase(items_.begin() + index);
-  if (listIndex_ == index)
-    listIndex_ = -1;
-  else if (listIndex_ > index)
-    --listIndex_;
+  if (!eraseItem(items_, listIndex_, index)) return;
   if (items_.empty()) dropped_ = false;
   highlight_ = clampInt(highlight_, 0, std::max(0, listCount() - 1));
 }
