@@ -84,7 +84,9 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       {&tbEnginePower, kMaxWord}, {&tbHull, kMaxWord},  {&tbFwdShield, kMaxWord},
       {&tbRearShield, kMaxWord},  {&tbSpeed, kMaxWord}, {&tbAccel, kMaxByte},
       {&tbRoll, kMaxByte},        {&tbPitch, kMaxByte}};
-  for (const auto& [box, maximum] : numeric) {
+  for (const auto& entry : numeric) {
+    forms::TextBox* box = entry.first;
+    const double maximum = entry.second;
     box->onKeyDown = [box, maximum](int& keyCode, int shift) {
       if (keyCode != forms::key::kUp && keyCode != forms::key::kDown) return;
       box->setText(shipdata::StepValueText(box->text(), keyCode, shift, maximum, 0));

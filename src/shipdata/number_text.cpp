@@ -147,7 +147,10 @@ std::string StepValueText(std::string_view text, int keyCode, int shift, double 
   if (shift == 1) step = 10.0f;
   if (shift == 2) step = 100.0f;
   if (shift == 3) step = 1000.0f;
-  float value = static_cast<float>(leadingNumber(text));
+  // Clamped first: a double beyond the float range does not convert.
+  const double limit = std::numeric_limits<float>::max();
+  const double read = leadingNumber(text);
+  float value = static_cast<float>(read > limit ? limit : (read < -limit ? -limit : read));
   float result;
   if (keyCode == 38) {
     result = value + step;
