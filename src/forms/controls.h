@@ -106,6 +106,8 @@ class Control {
   virtual bool handleKey(const KeyEvent& event);
   // row/col are relative to the control's top-left cell.
   virtual void handleMouse(const MouseEvent& event, int row, int col);
+  // Pasted text (code page 437 bytes); controls without text ignore it.
+  virtual void handlePaste(std::string_view /*bytes*/) {}
   // Whether the control handles this Enter/Esc itself rather than the default/cancel button.
   virtual bool wantsKey(const KeyEvent&) const { return false; }
   virtual bool cursor(int& row, int& col) const;

@@ -152,6 +152,14 @@ void Desktop::key(const KeyEvent& given) {
   form->key(event);
 }
 
+void Desktop::paste(std::string_view bytes) {
+  EventScope scope(this);
+  if (allHidden_ || menuOpen()) return;
+  Form* form = modal_.empty() ? activeForm() : modal_.back();
+  if (!form) return;
+  if (Control* control = form->focused()) control->handlePaste(bytes);
+}
+
 void Desktop::mouse(const MouseEvent& event) {
   EventScope scope(this);
   if (allHidden_) return;

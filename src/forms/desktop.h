@@ -27,6 +27,7 @@ class Desktop : public Surface {
   // Surface
   void key(const KeyEvent& event) override;
   void mouse(const MouseEvent& event) override;
+  void paste(std::string_view bytes) override;
   const Screen& render() override;
   bool cursor(int& row, int& col) const override;
   MousePointer pointer() const override { return pointer_; }

@@ -27,6 +27,9 @@ class Surface {
   virtual ~Surface() = default;
   virtual void key(const KeyEvent& event) = 0;
   virtual void mouse(const MouseEvent& event) = 0;
+  // Pasted text in code page 437 bytes, as one piece: it goes into the focused text box and
+  // never presses a button, moves the focus or opens a menu.
+  virtual void paste(std::string_view bytes) = 0;
   virtual const Screen& render() = 0;
   // The cell where the text cursor stands, if a text control has the focus.
   virtual bool cursor(int& row, int& col) const = 0;
