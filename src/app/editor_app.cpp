@@ -128,7 +128,18 @@ std::string EditorApp::longNameText() const {
 }
 
 dialogs::MainWindowLink::OpenOutcome EditorApp::openShipFile(const dialogs::FileChoice& choice) {
-  return app::openShipFile(state_, mainWindow_.get(), desktop_.prompter(), choice);
+  const OpenOutcome outcome =
+      app::openShipFile(state_, mainWindow_.get(), desktop_.prompter(), choice);
+  if (outcome == OpenOutcome::Opened) closeFileWindows();
+  return outcome;
+}
+
+void EditorApp::closeFileWindows() {
+  // Their controls hold the ships of the file that was open before; an OK would store
+  // those values into the new file's ships.
+  if (auto* window = weaponChoice_.peek()) window->unload();
+  if (auto* window = rackEditor_.peek()) window->unload();
+  if (auto* window = transfer_.peek()) window->unload();
 }
 
 bool EditorApp::saveShipFileAs(const dialogs::FileChoice& choice) {

@@ -63,6 +63,8 @@ class EditorApp : public dialogs::MainWindowLink {
 
  private:
   void bindMenus();
+  // After another file is opened: unloads the windows filled from the previous one.
+  void closeFileWindows();
 
   forms::Desktop& desktop_;
   EditorAppOptions options_;

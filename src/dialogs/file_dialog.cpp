@@ -56,6 +56,8 @@ void FileDialog::showForOpen() {
   File1.refresh();
   show();
   setCaption("Open File...");
+  // A Save As left pending in this dialog must not turn this Open into a copy.
+  services_.state.fileDialogMode = 0;
 }
 
 void FileDialog::showForSaveAs() {

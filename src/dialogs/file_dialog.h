@@ -1,5 +1,6 @@
 // The file dialog (form `Fopen`) of File > Open and File > Save As. Which of the two its OK
 // does is decided by state.fileDialogMode when OK is pressed: 1 Save As, anything else Open.
+// Each of the two menu items sets the mode, so OK does what the dialog was last shown for.
 #pragma once
 
 #include "dialogs/dialog_services.h"
@@ -11,7 +12,7 @@ class FileDialog : public forms::Form {
  public:
   explicit FileDialog(const DialogServices& services);
 
-  // File > Open: re-read the file list, show, caption "Open File...".
+  // File > Open: re-read the file list, show, caption "Open File...", fileDialogMode = 0.
   void showForOpen();
   // File > Save As: the same with "Save As...", then fileDialogMode = 1.
   void showForSaveAs();

@@ -1,6 +1,7 @@
 #include "dialogs/transfer_dialog.h"
 
 #include <string>
+#include <vector>
 
 namespace dialogs {
 namespace {
@@ -35,15 +36,33 @@ TransferDialog::TransferDialog(const DialogServices& services)
   cancel.onClick = [this] { unload(); };
 }
 
+std::vector<std::string> TransferDialog::standardEntries() const {
+  std::vector<std::string> names = shipdata::standardShipNames();
+  if (services_.state.releaseCode == "1.2") names.emplace_back("B-Wing");
+  return names;
+}
+
 void TransferDialog::onLoad() {
   userDefShip_->clear();
   for (int k = 1; k <= shipdata::kUserDefinedSlots; ++k) userDefShip_->addItem(std::to_string(k));
+  fillStandardShips();
+}
+
+void TransferDialog::fillStandardShips() {
   stdShips_->clear();
-  for (const std::string& name : shipdata::standardShipNames()) stdShips_->addItem(name);
-  if (services_.state.releaseCode == "1.2") stdShips_->addItem("B-Wing");
+  for (const std::string& name : standardEntries()) stdShips_->addItem(name);
 }
 
 void TransferDialog::open(bool standardToUserDefined) {
+  // Shown again after another file was opened: its ships, not the ones loaded with the form.
+  const std::vector<std::string> entries = standardEntries();
+  bool current = stdShips_->listCount() == static_cast<int>(entries.size());
+  for (int i = 0; current && i < stdShips_->listCount(); ++i)
+    current = stdShips_->list(i) == entries[static_cast<size_t>(i)];
+  if (!current) {
+    fillStandardShips();
+    userDefShip_->setListIndex(-1);
+  }
   setCaption(standardToUserDefined ? "Transfer Data to User-Defined Ship"
                                    : "Transfer Data to Standard Ship");
   const char* arrow = standardToUserDefined ? kToUserDefined : kToStandard;

@@ -2,6 +2,9 @@
 // between a standard ship and a user-defined slot of the open file, in memory.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dialogs/dialog_services.h"
 #include "forms/form.h"
 
@@ -11,7 +14,8 @@ class TransferDialog : public forms::Form {
  public:
   explicit TransferDialog(const DialogServices& services);
 
-  // The menu handler's steps: caption and arrows for the direction, then show.
+  // The menu handler's steps: caption and arrows for the direction, then show. A standard-ship
+  // list that is not the open file's is filled anew first, without selections.
   void open(bool standardToUserDefined);
 
  protected:
@@ -19,6 +23,9 @@ class TransferDialog : public forms::Form {
 
  private:
   void transfer();
+  // The standard-ship entries of the open file's release, in list order.
+  std::vector<std::string> standardEntries() const;
+  void fillStandardShips();
 
   DialogServices services_;
   forms::ListBox* stdShips_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,36 @@ TEST_F(FileDialogTest, EscInNameBoxCancelsAndResetsSaveAsMode) {
   dialog().cbFOOK.click();
   EXPECT_EQ(link_.opened.size(), 1u);
   EXPECT_TRUE(link_.savedAs.empty());
+}
+
+TEST_F(FileDialogTest, OkActsOnTheMenuItemTheDialogWasLastShownFor) {
+  struct Case {
+    std::vector<bool> shownForSaveAs;  // menu items in the order chosen
+    bool savesAs;
+  } cases[] = {{{true, false}, false},
+               {{false, true}, true},
+               {{true, false, false}, false},
+               {{true, true}, true},
+               {{false, true, false}, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    link_ = FakeLink{};
+    for (bool saveAs : c.shownForSaveAs) {
+      if (saveAs)
+        dialog().showForSaveAs();
+      else
+        dialog().showForOpen();
+    }
+    EXPECT_EQ(dialog().caption(), c.savesAs ? "Save As..." : "Open File...");
+    EXPECT_EQ(state_.fileDialogMode, c.savesAs ? 1 : 0);
+    dialog().tbFilename.setText("NEW.OVL");
+    dialog().cbFOOK.click();
+    EXPECT_EQ(link_.savedAs.size(), c.savesAs ? 1u : 0u);
+    EXPECT_EQ(link_.opened.size(), c.savesAs ? 0u : 1u);
+    EXPECT_FALSE(slot_.loaded());
+    state_.fileDialogMode = 0;
+  }
 }
 
 TEST_F(FileDialogTest, KeyDownHandlerActsOnEnterAndEscOnly) {

@@ -217,6 +217,40 @@ TEST_F(TransferDialogTest, ReopenedDialogStartsWithoutSelections) {
   EXPECT_EQ(dialog->get<ListBox>("lbStdShips").list(17), "B-Wing");
 }
 
+TEST_F(TransferDialogTest, ShownAgainItListsTheOpenFilesShips) {
+  // Chosen again while still open, for the same file: the user's selections stay.
+  openFile("1.2");
+  TransferDialog* dialog = &open(true);
+  dialog->get<ListBox>("lbStdShips").setListIndex(17);
+  dialog->get<ListBox>("lbUserDefShip").setListIndex(3);
+  dialog = &open(false);
+  EXPECT_EQ(dialog->get<ListBox>("lbStdShips").listIndex(), 17);
+  EXPECT_EQ(dialog->get<ListBox>("lbUserDefShip").listIndex(), 3);
+
+  // Another file replaced the tables under the loaded window: its list, nothing selected.
+  openFile("1.0");
+  const shipdata::ShipTable ships = state.shipTable;
+  dialog = &open(true);
+  const ListBox& standard = dialog->get<ListBox>("lbStdShips");
+  ASSERT_EQ(standard.listCount(), 17);
+  EXPECT_EQ(standard.list(16), "Advanced TIE");
+  EXPECT_EQ(standard.listIndex(), -1);
+  EXPECT_EQ(dialog->get<ListBox>("lbUserDefShip").listIndex(), -1);
+  EXPECT_EQ(dialog->get<ListBox>("lbUserDefShip").listCount(), 5);
+
+  dialog->get<ListBox>("lbStdShips").setListIndex(16);
+  dialog->get<ListBox>("lbUserDefShip").setListIndex(0);
+  dialog->get<forms::CommandButton>("cbCreateOK").click();
+  EXPECT_EQ(state.ship(17), ships[16]);
+  EXPECT_EQ(state.ship(18), ships[18]);
+
+  // And back to a 1.2 file: B-Wing is offered again.
+  openFile("1.2");
+  dialog = &open(true);
+  EXPECT_EQ(dialog->get<ListBox>("lbStdShips").listCount(), 18);
+  EXPECT_EQ(dialog->get<ListBox>("lbStdShips").list(17), "B-Wing");
+}
+
 TEST_F(TransferDialogTest, EscapeCancels) {
   openFile("1.0");
   const shipdata::ShipTable before = state.shipTable;
