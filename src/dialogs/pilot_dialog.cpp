@@ -8,12 +8,15 @@
 namespace dialogs {
 namespace {
 
+constexpr const char* kCaption = "Edit Pilot Data";
 constexpr const char* kTitle = "Pilot File";
+constexpr const char* kLoadFirstText =
+    "Load a pilot file first: double-click it or press Enter on it.";
 
 }  // namespace
 
 PilotDialog::PilotDialog(const DialogServices& services)
-    : forms::Form("Pilots", 4, 15, 18, 52, "Edit Pilot Data"), services_(services) {
+    : forms::Form("Pilots", 4, 15, 18, 52, kCaption), services_(services) {
   addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:").setTabIndex(14);
   file1_ = &addFileListBox("File1", {2, 1, 11, 20}, "*.PLT");
   file1_->setTabIndex(0);
@@ -81,11 +84,24 @@ void PilotDialog::open() {
   show();
 }
 
-void PilotDialog::readSelected() {
+bool PilotDialog::previewKey(const forms::KeyEvent& event) {
+  if (focused() != file1_ || (event.shift & (forms::kCtrlBit | forms::kAltBit))) return false;
+  const bool enter = event.keyCode == forms::key::kEnter && event.ch == 0;
+  const bool space = event.keyCode == forms::key::kSpace && (event.ch == 0 || event.ch == ' ');
+  if (!(enter || space) || selectedPath().empty()) return false;
+  readSelected();
+  return true;
+}
+
+std::string PilotDialog::selectedPath() const {
   const std::string name = file1_->fileNameOnDisk();
-  if (name.empty()) return;
-  const shipdata::PilotReadResult read =
-      shipdata::readPilotFile(platform::joinPath(file1_->path(), name));
+  return name.empty() ? std::string() : platform::joinPath(file1_->path(), name);
+}
+
+void PilotDialog::readSelected() {
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  const shipdata::PilotReadResult read = shipdata::readPilotFile(path);
   if (!read.ok()) {
     services_.prompter().messageBox(file1_->fileName() + ": " + read.error, kTitle, forms::kMbOk);
     return;
@@ -101,13 +117,15 @@ void PilotDialog::readSelected() {
   }
   (pilot.killed ? killedYes_ : killedNo_)->setValue(true);
   (pilot.captured ? capturedYes_ : capturedNo_)->setValue(true);
+  loadedPath_ = path;
 }
 
 void PilotDialog::writeSelected() {
   forms::Prompter& prompter = services_.prompter();
-  const std::string name = file1_->fileNameOnDisk();
-  if (name.empty()) {
-    prompter.messageBox("No pilot file is selected", kTitle, forms::kMbOk);
+  const std::string path = selectedPath();
+  // The controls hold another file's values, or none at all: writing would destroy the file.
+  if (path.empty() || path != loadedPath_) {
+    prompter.messageBox(kLoadFirstText, kCaption, forms::kMbOk);
     return;
   }
   shipdata::PilotData pilot;
@@ -116,8 +134,7 @@ void PilotDialog::writeSelected() {
   pilot.killed = killedYes_->value();
   pilot.captured = capturedYes_->value();
   pilot.tourOfDutyScore = shipdata::scoreFromText(score_->text());
-  const platform::IoResult written =
-      shipdata::writePilotFile(platform::joinPath(file1_->path(), name), pilot);
+  const platform::IoResult written = shipdata::writePilotFile(path, pilot);
   if (!written) {
     prompter.messageBox(file1_->fileName() + ": " + written.error, kTitle, forms::kMbOk);
     return;

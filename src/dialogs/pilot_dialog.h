@@ -1,6 +1,8 @@
 // The pilot file editor (form `Pilots`): bytes 1-9 of a *.PLT file of the current directory.
 #pragma once
 
+#include <string>
+
 #include "dialogs/dialog_services.h"
 #include "forms/form.h"
 
@@ -14,8 +16,12 @@ class PilotDialog : public forms::Form {
 
  protected:
   void onLoad() override;
+  // Enter or Space on a file in the roster loads it, ahead of the default button.
+  bool previewKey(const forms::KeyEvent& event) override;
 
  private:
+  // The selected file's path, or "" when none is selected.
+  std::string selectedPath() const;
   void readSelected();
   void writeSelected();
   void close();
@@ -29,6 +35,8 @@ class PilotDialog : public forms::Form {
   forms::OptionButton* killedNo_ = nullptr;
   forms::OptionButton* capturedYes_ = nullptr;
   forms::OptionButton* capturedNo_ = nullptr;
+  // The file whose values the controls show; OK writes only into it.
+  std::string loadedPath_;
 };
 
 }  // namespace dialogs

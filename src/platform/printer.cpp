@@ -1,9 +1,13 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,10 +34,54 @@ int portNumber(const std::string& name) {
   return u[3] - '0';
 }
 
-IoResult failure(const char* what, const PrintTarget& target, int err) {
+IoResult failure(const char* what, const PrintTarget& target, const std::string& reason) {
   const char* separator = target.shown.ends_with(':') ? " " : ": ";  // "LPT1: Disk full"
-  return IoResult{std::string(what) + " " + target.shown + separator + errorText(err)};
+  return IoResult{std::string(what) + " " + target.shown + separator + reason};
 }
+
+IoResult failure(const char* what, const PrintTarget& target, int err) {
+  return failure(what, target, errorText(err));
+}
+
+// Why a non-blocking open failed, in the user's terms.
+std::string openErrorText(const std::string& path, int err) {
+  struct stat st {};
+  if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    return "Nothing is reading from it";
+  }
+  return errorText(err);
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, which would end the program: it is
+// held back for the write and, when the write caused it, taken off again.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeHeld() {
+    if (raised_ && !wasPending_) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+  void raised() { raised_ = true; }
+
+ private:
+  sigset_t pipe_{};
+  sigset_t old_{};
+  bool wasPending_ = false;
+  bool raised_ = false;
+};
 
 }  // namespace
 
@@ -61,7 +109,8 @@ IoResult PrinterChannel::open(const std::string& destination) {
     if (!closed) return closed;
   }
   target_ = resolvePrintTarget(destination, deviceDir_);
-  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  // Never wait in open: a pipe nobody reads or a port without a ready printer would hang.
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   if (target_.append) flags |= O_APPEND;
   // Only an ordinary file name in append mode may bring a new file into being.
   if (target_.append && !target_.port) flags |= O_CREAT;
@@ -71,8 +120,22 @@ IoResult PrinterChannel::open(const std::string& destination) {
   do {
     fd = ::open(target_.path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure("Cannot open", target_, errno);
+  if (fd < 0) return failure("Cannot open", target_, openErrorText(target_.path, errno));
+  // A device name that is in fact a regular file gets the report alone, no old tail after it.
+  struct stat st {};
+  if (!target_.append && !target_.port && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    int result;
+    do {
+      result = ::ftruncate(fd, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      const int err = errno;
+      ::close(fd);
+      return failure("Cannot write to", target_, err);
+    }
+  }
   fd_ = fd;
+  deadline_ = std::chrono::steady_clock::now() + waitLimit_;
   return {};
 }
 
@@ -80,14 +143,26 @@ IoResult PrinterChannel::write(std::string_view bytes) {
   if (fd_ < 0) return IoResult{"Cannot write to " + target_.shown + ": not open"};
   if (int err = faults::checkFd(faults::Op::Write, fd_))
     return failure("Cannot write to", target_, err);
+  SigpipeHeld sigpipe;
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure("Cannot write to", target_, errno);
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
     }
-    if (n == 0) return failure("Cannot write to", target_, EIO);
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      const int err = errno;
+      if (err == EPIPE) sigpipe.raised();
+      return failure("Cannot write to", target_, err);
+    }
+    // Not ready: wait for room, within what is left of the job's limit.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return failure("Cannot write to", target_, "Not ready (timed out)");
+    pollfd p{fd_, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+    if (ready < 0 && errno != EINTR) return failure("Cannot write to", target_, errno);
   }
   return {};
 }
@@ -109,8 +184,8 @@ IoResult PrinterChannel::close() {
 }
 
 IoResult printText(const std::string& destination, std::string_view text,
-                   const std::string& deviceDir) {
-  PrinterChannel channel(deviceDir);
+                   const std::string& deviceDir, std::chrono::milliseconds waitLimit) {
+  PrinterChannel channel(deviceDir, waitLimit);
   IoResult result = channel.open(destination);
   if (!result) return result;
   result = channel.write(text);

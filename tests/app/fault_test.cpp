@@ -255,10 +255,12 @@ TEST_F(FaultTest, DiskFullDuringSaveIsReportedAndTheFileKeepsItsLength) {
   EXPECT_EQ(platform::listFiles(dir_.path(), "*").size(), 1u);
 }
 
-// A pilot file too short to hold the fields: loading and saving it are refused.
+// A pilot file too short to hold the fields: loading it is refused, and OK then has nothing
+// loaded to write; a loaded file cut short before OK is refused too.
 TEST_F(FaultTest, ShortPilotFileIsReportedAndLeftAsItIs) {
-  for (size_t length : {0, 1, 9}) {
+  for (size_t length : {0, 1, 9, 24}) {
     SCOPED_TRACE(length);
+    const bool cutAfterLoad = length == 24;
     testsupport::TempDir pilots;
     Bytes bytes(length, 0x5A);
     const std::string path = pilots.write("ACE.PLT", bytes);
@@ -273,14 +275,25 @@ TEST_F(FaultTest, ShortPilotFileIsReportedAndLeftAsItIs) {
     ASSERT_EQ(files.listCount(), 1);
     files.setListIndex(0);
     files.onDblClick();
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_NE(prompter_.shown()[0].text.find("ACE.PLT"), std::string::npos);
+    if (cutAfterLoad) {
+      ASSERT_TRUE(prompter_.shown().empty());
+      fs::resize_file(path, 9);
+      bytes.resize(9);
+    } else {
+      ASSERT_EQ(prompter_.shown().size(), 1u);
+      EXPECT_NE(prompter_.shown()[0].text.find("ACE.PLT"), std::string::npos);
+      prompter_.clearShown();
+    }
 
     d.get<forms::TextBox>("tbTODScore").setText("500");
     d.get<forms::CommandButton>("cbPilotOK").click();
-    ASSERT_EQ(prompter_.shown().size(), 2u);
-    EXPECT_NE(prompter_.shown()[1].text.find("short"), std::string::npos)
-        << prompter_.shown()[1].text;
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    const std::string& text = prompter_.shown()[0].text;
+    if (cutAfterLoad) {
+      EXPECT_NE(text.find("short"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, "Load a pilot file first: double-click it or press Enter on it.");
+    }
     EXPECT_EQ(snapshot(pilots.path()), (Tree{{"ACE.PLT", bytes}}));
     platform::setCurrentDirectory(oldCwd_);
   }

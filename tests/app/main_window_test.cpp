@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -620,6 +621,34 @@ TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
   ASSERT_EQ(prompter.shown().size(), 2u);
   EXPECT_EQ(prompter.shown()[1].title, "Print Error");
   EXPECT_NE(prompter.shown()[1].text.find("LPT2"), std::string::npos) << prompter.shown()[1].text;
+}
+
+// A destination that cannot take the report (a pipe nobody reads, an off-line port) does not
+// hang the editor: the error names it, caption and pointer come back, the next print works.
+TEST_F(MainWindowTest, PrintToAPipeNobodyReadsIsReportedAndTheEditorGoesOn) {
+  openFixture();
+  const std::string pipe = files.file("PIPE.OUT");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((devices.path() + "/lp0").c_str(), 0600), 0);
+  for (const std::string& destination : {pipe, std::string("LPT1")}) {
+    SCOPED_TRACE(destination);
+    prompter.clearShown();
+    state().printDestination = destination;
+    item("FilePrint").onClick();
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    const auto& error = prompter.shown()[1];
+    EXPECT_EQ(error.title, "Print Error");
+    EXPECT_NE(error.text.find(destination), std::string::npos) << error.text;
+    EXPECT_NE(error.text.find("Nothing is reading from it"), std::string::npos) << error.text;
+    EXPECT_EQ(window().caption(), "Varkel Ship Editor 4.0a");
+    EXPECT_EQ(desktop.pointer(), forms::MousePointer::Default);
+  }
+
+  prompter.clearShown();
+  state().printDestination = files.file("SHIPS.TXT");
+  item("FilePrint").onClick();
+  EXPECT_EQ(prompter.shown().size(), 1u);
+  EXPECT_FALSE(testsupport::readFile(files.file("SHIPS.TXT")).empty());
 }
 
 struct OpenCase {

@@ -108,6 +108,18 @@ TEST_F(PrintReportFiles, SecondReportToAFileFollowsTheFirst) {
   EXPECT_EQ(slurp(dir_ / "SHIPINFO.OUT"), buildShipReport(in, false) + buildShipReport(in, true));
 }
 
+// A device-style name that is an existing longer file holds the report alone afterwards.
+TEST_F(PrintReportFiles, DeviceNamedFileHoldsOnlyTheNewReport) {
+  shipdata::ProgramState state = stateWithOneShip();
+  ShipReportInput in = reportInputFrom(state, "A.OVL", {}, [] { return ReportTimestamp{}; });
+  const std::string dev = (dir_ / "dev").string();
+  EXPECT_FALSE(printShipReport("OUT1:", in, true, dev).ok());
+  EXPECT_FALSE(fs::exists(dir_ / "OUT1:"));  // a device name is never created
+  std::ofstream(dir_ / "OUT1:", std::ios::binary) << std::string(20000, 'x');
+  ASSERT_TRUE(printShipReport("OUT1:", in, false, dev).ok());
+  EXPECT_EQ(slurp(dir_ / "OUT1:"), buildShipReport(in, false));
+}
+
 TEST_F(PrintReportFiles, EmptyDestinationGoesToTheFirstPortAndMissingPortFails) {
   shipdata::ProgramState state = stateWithOneShip();
   ShipReportInput in = reportInputFrom(state, "A.OVL", {}, [] { return ReportTimestamp{}; });

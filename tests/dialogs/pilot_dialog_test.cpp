@@ -83,6 +83,20 @@ class PilotDialogTest : public ::testing::Test {
     select(shown);
     dialog().get<FileListBox>("File1").fireDblClick();
   }
+  void key(int keyCode) { desktop_.key(forms::KeyEvent{keyCode, 0, 0}); }
+  void type(const std::string& text) {
+    for (char c : text) desktop_.key(forms::charKey(static_cast<uint8_t>(c)));
+  }
+  // The one message box that says OK had nothing of the selected file to write.
+  void expectLoadFirstMessage() {
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].text,
+              "Load a pilot file first: double-click it or press Enter on it.");
+    EXPECT_EQ(prompter_.shown()[0].title, "Edit Pilot Data");
+    EXPECT_EQ(prompter_.shown()[0].type, 0);
+    ASSERT_TRUE(slot_.loaded());
+    EXPECT_TRUE(dialog().visible());
+  }
   TextBox& score() { return dialog().get<TextBox>("tbTODScore"); }
   ComboBox& rank() { return dialog().get<ComboBox>("coRank"); }
   ComboBox& rating() { return dialog().get<ComboBox>("coRating"); }
@@ -227,7 +241,7 @@ TEST_F(PilotDialogTest, OkWritesTheControlsAsTheyStand) {
     SCOPED_TRACE(c.score);
     const std::vector<uint8_t> before = pilotBytes(start);
     const std::string path = write("EDIT.PLT", before);
-    select("EDIT.PLT");
+    doubleClick("EDIT.PLT");
     score().setText(c.score);
     rank().setText(c.rank);
     rating().setText(c.rating);
@@ -250,25 +264,67 @@ TEST_F(PilotDialogTest, ReadAndWriteBackUnchanged) {
   EXPECT_EQ(readFile(path), pilotBytes({0, 1, 4, -300, 33535}));
 }
 
-TEST_F(PilotDialogTest, OkWithoutReadingWritesTheStartState) {
-  const std::string path = write("NEW.PLT", pilotBytes({1, 1, 5, 5000, 65535}));
-  select("NEW.PLT");
-  press("cbPilotOK");
-  EXPECT_EQ(readFile(path), pilotBytes({0, 0, 0, 0, 0}));
+TEST_F(PilotDialogTest, OkWritesNothingUnlessTheSelectedFileIsTheOneShown) {
+  const std::vector<uint8_t> aBytes = pilotBytes({1, 1, 5, 5000, 65535});
+  const std::vector<uint8_t> bBytes = pilotBytes({0, 1, 2, -40, 20000});
+  const std::vector<uint8_t> shortBytes = pilotBytes({}, 7);
+  struct Case {
+    const char* name;
+    const char* load;    // double-clicked first, or nullptr
+    const char* select;  // then selected (SHORT.PLT: double-clicked), or nullptr for none
+  } cases[] = {
+      {"nothing selected or loaded", nullptr, nullptr},
+      {"selected but not loaded", nullptr, "A.PLT"},
+      {"another file selected since", "A.PLT", "B.PLT"},
+      {"loaded file no longer selected", "A.PLT", nullptr},
+      {"the selected file could not be read", "A.PLT", "SHORT.PLT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = write("A.PLT", aBytes);
+    const std::string b = write("B.PLT", bBytes);
+    const std::string shortFile = write("SHORT.PLT", shortBytes);
+    if (c.load) doubleClick(c.load);
+    if (c.select && std::string(c.select) == "SHORT.PLT") {
+      doubleClick(c.select);  // reported; the controls keep A's values
+      prompter_.clearShown();
+    } else if (c.select) {
+      select(c.select);
+    } else {
+      dialog().get<FileListBox>("File1").setListIndex(-1);
+    }
+    score().setText("10");
+    press("cbPilotOK");
+    expectLoadFirstMessage();
+    EXPECT_EQ(score().text(), "10");
+    EXPECT_EQ(readFile(a), aBytes);
+    EXPECT_EQ(readFile(b), bBytes);
+    EXPECT_EQ(readFile(shortFile), shortBytes);
+    press("cbPilotCancel");
+    prompter_.clearShown();
+  }
 }
 
-TEST_F(PilotDialogTest, OkWithNothingSelectedWritesNothing) {
-  const std::vector<uint8_t> bytes = pilotBytes({1, 1, 5, 5000, 65535});
-  const std::string path = write("ONE.PLT", bytes);
+TEST_F(PilotDialogTest, OkWritesTheLoadedFileWhenItIsSelectedAgain) {
+  const std::string a = write("A.PLT", pilotBytes({0, 0, 1, 7, 0}));
+  const std::vector<uint8_t> bBytes = pilotBytes({1, 1, 5, 5000, 65535});
+  const std::string b = write("B.PLT", bBytes);
+  doubleClick("A.PLT");
+  select("B.PLT");
+  select("A.PLT");
+  score().setText("8");
+  press("cbPilotOK");
+  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_FALSE(slot_.loaded());
+  EXPECT_EQ(readFile(a), pilotBytes({0, 0, 1, 8, 0}));
+  EXPECT_EQ(readFile(b), bBytes);
+}
+
+TEST_F(PilotDialogTest, OkWithAnEmptyRosterWritesNothing) {
   score().setText("10");
   press("cbPilotOK");
-  ASSERT_EQ(prompter_.shown().size(), 1u);
-  EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
-  EXPECT_FALSE(prompter_.shown()[0].text.empty());
-  ASSERT_TRUE(slot_.loaded());
-  EXPECT_TRUE(dialog().visible());
-  EXPECT_EQ(score().text(), "10");
-  EXPECT_EQ(readFile(path), bytes);
+  expectLoadFirstMessage();
+  EXPECT_TRUE(platform::listFiles(tmp_.path(), "*").empty());  // nothing created
 }
 
 TEST_F(PilotDialogTest, UnreadableFileIsReportedAndChangesNothing) {
@@ -293,10 +349,7 @@ TEST_F(PilotDialogTest, UnreadableFileIsReportedAndChangesNothing) {
 
     prompter_.clearShown();
     press("cbPilotOK");
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
-    ASSERT_TRUE(slot_.loaded());
-    EXPECT_TRUE(dialog().visible());
+    expectLoadFirstMessage();
   }
   EXPECT_EQ(readFile(shortPath), shortBytes);
   EXPECT_FALSE(platform::fileExists(gonePath));  // never created
@@ -307,20 +360,114 @@ TEST_F(PilotDialogTest, EnterIsOkAndEscIsCancelInTheListedControls) {
                             "obKilledYes", "obKilledNo", "obCapturedYes", "obCapturedNo"};
   const std::vector<uint8_t> before = pilotBytes({0, 0, 5, 9, 65535});
   for (const char* name : controls) {
+    const bool inRoster = std::string(name) == "File1";
     for (int keyCode : {forms::key::kEnter, forms::key::kEscape}) {
+      // Enter on a file in the roster loads it instead (the keyboard tests below).
+      if (inRoster && keyCode == forms::key::kEnter) continue;
       SCOPED_TRACE(std::string(name) + (keyCode == forms::key::kEnter ? " Enter" : " Esc"));
       const std::string path = write("KEY.PLT", before);
-      select("KEY.PLT");
+      doubleClick("KEY.PLT");
       score().setText("77");
       dialog().control(name).setFocus();
       if (std::string(name) == "coRank") rank().open();  // even with its list dropped down
-      desktop_.key(forms::KeyEvent{keyCode, 0, 0});
+      key(keyCode);
       EXPECT_FALSE(slot_.loaded());
       EXPECT_EQ(readFile(path),
-                keyCode == forms::key::kEnter ? pilotBytes({0, 0, 0, 77, 0}) : before);
+                keyCode == forms::key::kEnter ? pilotBytes({0, 0, 5, 77, 65535}) : before);
     }
   }
   EXPECT_TRUE(prompter_.shown().empty());
+}
+
+// The keyboard alone: Down onto a file, Enter (or Space) loads it and keeps the dialog open;
+// Enter in another control then writes the edited values into that file only.
+TEST_F(PilotDialogTest, KeyboardLoadsWithEnterOrSpaceThenWrites) {
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "Space" : "Enter");
+    const std::vector<uint8_t> aBytes = pilotBytes({1, 0, 3, 4321, 40000});
+    const std::vector<uint8_t> bBytes = pilotBytes({0, 1, 4, 99, 65535});
+    const std::string a = write("A.PLT", aBytes);
+    const std::string b = write("B.PLT", bBytes);
+    ASSERT_EQ(dialog().focused(), &dialog().control("File1"));
+    key(forms::key::kDown);
+    if (space) {
+      type(" ");
+    } else {
+      key(forms::key::kEnter);
+    }
+    ASSERT_TRUE(slot_.loaded());
+    EXPECT_TRUE(dialog().visible());
+    EXPECT_TRUE(prompter_.shown().empty());
+    EXPECT_EQ(readFile(a), aBytes);
+    EXPECT_EQ(score().text(), " 4321");
+    EXPECT_EQ(rank().text(), "Captain");
+    EXPECT_EQ(rating().text(), "Veteran");
+    EXPECT_TRUE(selected("obKilledYes"));
+    EXPECT_TRUE(selected("obCapturedNo"));
+
+    key(forms::key::kTab);
+    ASSERT_EQ(dialog().focused(), &score());
+    key(forms::key::kEnd);
+    type("5");
+    key(forms::key::kEnter);
+    EXPECT_FALSE(slot_.loaded());
+    EXPECT_TRUE(prompter_.shown().empty());
+    // Killed 1, captured 0, Captain 3, score 43215, Veteran written as 33535.
+    EXPECT_EQ(readFile(a), pilotBytes({1, 0, 3, 43215, 33535}));
+    EXPECT_EQ(readFile(b), bBytes);
+  }
+}
+
+// The keyboard sequences that used to blank a file: Enter with nothing loaded, and Enter after
+// moving on to another file.
+TEST_F(PilotDialogTest, KeyboardOkWithoutTheSelectedFileLoadedWritesNothing) {
+  using namespace forms::key;
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Down, Enter in the score box", {kDown, kTab, kEnter}},
+      {"Down, Enter on OK", {kDown, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kEnter}},
+      {"Down, Space on OK", {kDown, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kSpace}},
+      {"load, Down, Enter in the score box", {kDown, kEnter, kDown, kTab, kEnter}},
+      {"Enter in the roster with nothing selected", {kEnter}},
+  };
+  const std::vector<uint8_t> aBytes = pilotBytes({1, 1, 5, 5000, 65535});
+  const std::vector<uint8_t> bBytes = pilotBytes({1, 0, 2, -3, 20000});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = write("A.PLT", aBytes);
+    const std::string b = write("B.PLT", bBytes);
+    dialog();
+    for (int k : c.keys) key(k);
+    expectLoadFirstMessage();
+    EXPECT_EQ(readFile(a), aBytes);
+    EXPECT_EQ(readFile(b), bBytes);
+    key(kEscape);
+    EXPECT_FALSE(slot_.loaded());
+    prompter_.clearShown();
+  }
+}
+
+// A real mouse double-click on a roster row loads it as before.
+TEST_F(PilotDialogTest, MouseDoubleClickLoadsAndOkWrites) {
+  write("A.PLT", pilotBytes({}));
+  const std::string b = write("B.PLT", pilotBytes({0, 1, 0, -7, 65534}));
+  const FileListBox& files = dialog().get<FileListBox>("File1");
+  ASSERT_EQ(files.list(1), "B.PLT");
+  const int row = files.screenRow() + 2;  // the border, then A.PLT
+  const int col = files.screenCol() + 2;
+  desktop_.mouse({forms::MouseEvent::Kind::Press, row, col});
+  desktop_.mouse({forms::MouseEvent::Kind::Release, row, col});
+  desktop_.mouse({forms::MouseEvent::Kind::DoubleClick, row, col});
+  EXPECT_EQ(files.fileName(), "B.PLT");
+  EXPECT_EQ(score().text(), "-7");
+  EXPECT_EQ(rating().text(), "Ace");
+  EXPECT_TRUE(selected("obCapturedYes"));
+  rank().setText("Commander");
+  press("cbPilotOK");
+  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_EQ(readFile(b), pilotBytes({0, 1, 4, -7, 49535}));
 }
 
 }  // namespace
