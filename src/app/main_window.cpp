@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dialogs/numeric_box.h"
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
 
@@ -84,15 +85,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       {&tbEnginePower, kMaxWord}, {&tbHull, kMaxWord},  {&tbFwdShield, kMaxWord},
       {&tbRearShield, kMaxWord},  {&tbSpeed, kMaxWord}, {&tbAccel, kMaxByte},
       {&tbRoll, kMaxByte},        {&tbPitch, kMaxByte}};
-  for (const auto& entry : numeric) {
-    forms::TextBox* box = entry.first;
-    const double maximum = entry.second;
-    box->onKeyDown = [box, maximum](int& keyCode, int shift) {
-      if (keyCode != forms::key::kUp && keyCode != forms::key::kDown) return;
-      box->setText(shipdata::StepValueText(box->text(), keyCode, shift, maximum, 0));
-      keyCode = 0;
-    };
-  }
+  for (const auto& [box, maximum] : numeric) dialogs::makeNumericBox(*box, maximum, 0);
 }
 
 forms::TextBox& ShipWindow::captionedBox(std::string name, forms::Place place, std::string caption,
