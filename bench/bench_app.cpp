@@ -10,6 +10,7 @@
 #include "forms/desktop.h"
 #include "graphics/rack_picture.h"
 #include "platform/file_system.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 #include "terminal/picture_view.h"
 
@@ -20,7 +21,7 @@ struct OpenEditor {
   testsupport::TempDir dir;
   std::string oldCwd = platform::currentDirectory();
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   shipdata::ProgramState state;
   forms::FormSlot<app::ShipWindow> slot{
       desktop, [this] { return std::make_unique<app::ShipWindow>(state); }};

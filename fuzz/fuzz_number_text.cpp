@@ -1,5 +1,5 @@
-// Text-to-number and number-to-text conversions and the arrow-key stepping of numeric boxes.
-// Input: key selector, shift state, maximum (16 bit), minimum (16 bit), then the box text; the
+// Text-to-number and number-to-text conversions and the stepping of numeric boxes.
+// Input: step selector, step scale, maximum (16 bit), minimum (16 bit), then the box text; the
 // first four text bytes are also taken as the raw bits of a float.
 #include <cmath>
 #include <cstddef>
@@ -35,8 +35,8 @@ void checkSingleText(float f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor in(data, size);
-  const uint8_t keySel = in.byte();
-  const int shift = in.byte() & 7;
+  const uint8_t stepSel = in.byte();
+  const int scale = in.byte() & 7;
   const double maximum = in.u16();
   const double minimum = in.u16();
   const size_t head = size < 6 ? size : 6;
@@ -66,20 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (std::fabs(value) < 1e30) checkSingleText(static_cast<float>(value));
 
-  const int keyCode = (keySel & 3) == 0 ? 38 : (keySel & 3) == 1 ? 40 : keySel;
-  const std::string out = sd::StepValueText(text, keyCode, shift, maximum, minimum);
-  if (keyCode != 38 && keyCode != 40) {
-    FUZZ_CHECK(out == text);
-    return 0;
-  }
+  // A numeric box's steps: +-1, 10, 100, 1000; now and then a step of any size.
+  const double steps[] = {1, 10, 100, 1000};
+  double step = steps[scale & 3] * ((stepSel & 1) ? -1 : 1);
+  if (stepSel & 0x80) step = (static_cast<double>(stepSel & 0x7E) - 63) * (scale + 1) * 1e3;
+  const std::string out = sd::steppedNumberText(text, step, maximum, minimum);
   FUZZ_CHECK(!out.empty() && out[0] != ' ');
   if (std::fabs(value) < 1e30) {
-    const double step = shift == 1 ? 10 : shift == 2 ? 100 : shift == 3 ? 1000 : 1;
     const double v = static_cast<float>(value);
-    double want = keyCode == 38 ? v + step : v - step;
+    double want = static_cast<float>(v + static_cast<float>(step));
     // Only the bound in the direction of the step applies.
-    if (keyCode == 38 && want > maximum) want = maximum;
-    if (keyCode == 40 && want < minimum) want = minimum;
+    if (step >= 0 && want > maximum) want = maximum;
+    if (step < 0 && want < minimum) want = minimum;
     if (!near(sd::leadingNumber(out), static_cast<float>(want))) fail("stepped value");
   }
   return 0;

@@ -57,7 +57,7 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
     prompter.messageBox(state.currentFileName + kCr + r.error, "Save Error", kOk);
     return false;
   }
-  window.showSettings(state.settings, 2);
+  window.showSettings(state.settings, forms::kGreen);
   return true;
 }
 
@@ -96,7 +96,7 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   window.lbShips.setListIndex(-1);
   state.currentShip = 0;
   window.showShipAsRead(0);
-  window.showSettings(state.settings, 2);
+  window.showSettings(state.settings, forms::kGreen);
   window.lbFileVersion.setCaption(std::string(release->label));
   window.lbOpenFile.setCaption(state.currentFileName);
   window.enableFileMenus();

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dialogs/numeric_box.h"
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
 
@@ -9,7 +10,7 @@ namespace app {
 
 namespace {
 
-constexpr uint8_t kRed = 4, kBlue = 1, kGreen = 2, kBrightWhite = 15, kYellow = 14;
+using forms::kBlue, forms::kGreen, forms::kRed, forms::kWhite, forms::kYellow;
 constexpr double kMaxWord = 32000;
 constexpr double kMaxByte = 255;
 
@@ -84,15 +85,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       {&tbEnginePower, kMaxWord}, {&tbHull, kMaxWord},  {&tbFwdShield, kMaxWord},
       {&tbRearShield, kMaxWord},  {&tbSpeed, kMaxWord}, {&tbAccel, kMaxByte},
       {&tbRoll, kMaxByte},        {&tbPitch, kMaxByte}};
-  for (const auto& entry : numeric) {
-    forms::TextBox* box = entry.first;
-    const double maximum = entry.second;
-    box->onKeyDown = [box, maximum](int& keyCode, int shift) {
-      if (keyCode != forms::key::kUp && keyCode != forms::key::kDown) return;
-      box->setText(shipdata::StepValueText(box->text(), keyCode, shift, maximum, 0));
-      keyCode = 0;
-    };
-  }
+  for (const auto& [box, maximum] : numeric) dialogs::makeNumericBox(*box, maximum, 0);
 }
 
 forms::TextBox& ShipWindow::captionedBox(std::string name, forms::Place place, std::string caption,
@@ -103,7 +96,7 @@ forms::TextBox& ShipWindow::captionedBox(std::string name, forms::Place place, s
 
 forms::Label& ShipWindow::captionedLabel(std::string name, forms::Place place, uint8_t color,
                                          std::string caption, forms::Place captionPlace) {
-  addLabel(labelName(*this), captionPlace, std::move(caption)).setForeColor(kBrightWhite);
+  addLabel(labelName(*this), captionPlace, std::move(caption)).setForeColor(kWhite);
   forms::Label& label = addLabel(std::move(name), place);
   label.setForeColor(color);
   return label;
@@ -187,14 +180,14 @@ void ShipWindow::setSetting(forms::Label& status, const char* caption,
 void ShipWindow::onLoad() {
   if (forms::Desktop* desk = desktop()) {
     namespace sc = forms::scheme;
-    desk->setSchemeColor(sc::kActiveTitle, 1);
-    desk->setSchemeColor(sc::kActiveTitleText, 15);
-    desk->setSchemeColor(sc::kMenu, 9);
-    desk->setSchemeColor(sc::kMenuText, 15);
-    desk->setSchemeColor(sc::kAccessKey, 4);
-    desk->setSchemeColor(sc::kMenuHighlight, 7);
-    desk->setSchemeColor(sc::kMenuHighlightText, 0);
-    desk->setSchemeColor(sc::kDisabledText, 0);
+    desk->setSchemeColor(sc::kActiveTitle, forms::kBlue);
+    desk->setSchemeColor(sc::kActiveTitleText, forms::kWhite);
+    desk->setSchemeColor(sc::kMenu, forms::kLightBlue);
+    desk->setSchemeColor(sc::kMenuText, forms::kWhite);
+    desk->setSchemeColor(sc::kAccessKey, forms::kRed);
+    desk->setSchemeColor(sc::kMenuHighlight, forms::kLightGrey);
+    desk->setSchemeColor(sc::kMenuHighlightText, forms::kBlack);
+    desk->setSchemeColor(sc::kDisabledText, forms::kBlack);
   }
   state_.printDestination = "LPT1";
 }

@@ -9,8 +9,8 @@ namespace dialogs {
 
 ImportDialog::ImportDialog(const DialogServices& services)
     : forms::Form("Import", 2, 12, 22, 58, "Import Ship Data"), services_(services) {
-  addLabel("Label1", {1, 2, 1, 14}, " Source File:").setTabIndex(10);
-  addLabel("Label2", {1, 24, 1, 12}, " Dest File:").setTabIndex(11);
+  addLabel("Label1", {1, 2, 1, 14}, " Source File:");
+  addLabel("Label2", {1, 24, 1, 12}, " Dest File:");
   srcFileName_ = &addTextBox("tbSrcFileName", {2, 2, 3, 19});
   srcFileName_->setTabIndex(0);
   destFileName_ = &addTextBox("tbDestFileName", {2, 24, 3, 19});
@@ -21,10 +21,10 @@ ImportDialog::ImportDialog(const DialogServices& services)
   auto& cancelButton = addCommandButton("cbImportCancel", {5, 45, 3, 10}, "&Cancel");
   cancelButton.setTabIndex(9);
   cancelButton.setCancel(true);
-  addLabel("Label3", {5, 2, 1, 12}, " Src Drive:").setTabIndex(12);
+  addLabel("Label3", {5, 2, 1, 12}, " Src Drive:");
   srcDrive_ = &addDriveListBox("SrcDrive", {5, 15, 1, 6});
   srcDrive_->setTabIndex(1);
-  addLabel("Label4", {5, 24, 1, 13}, " Dest Drive:").setTabIndex(13);
+  addLabel("Label4", {5, 24, 1, 13}, " Dest Drive:");
   destDrive_ = &addDriveListBox("DestDrive", {5, 37, 1, 6});
   destDrive_->setTabIndex(5);
   srcDir_ = &addDirListBox("SrcDir", {6, 2, 6, 19});

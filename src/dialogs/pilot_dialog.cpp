@@ -17,29 +17,24 @@ constexpr const char* kLoadFirstText =
 
 PilotDialog::PilotDialog(const DialogServices& services)
     : forms::Form("Pilots", 4, 15, 18, 52, kCaption), services_(services) {
-  addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:").setTabIndex(14);
+  addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:");
   file1_ = &addFileListBox("File1", {2, 1, 11, 20}, "*.PLT");
   file1_->setTabIndex(0);
   auto& frame3 = addFrame("Frame3", {1, 22, 3, 27}, "Tour of Duty Score");
-  frame3.setTabIndex(12);
   score_ = &addTextBox("tbTODScore", {0, 1, 1, 23, &frame3});
   score_->setTabIndex(1);
   auto& frame4 = addFrame("Frame4", {4, 22, 3, 27}, "Rank");
-  frame4.setTabIndex(13);
   rank_ = &addComboBox("coRank", {0, 1, 1, 23, &frame4});
   rank_->setTabIndex(2);
   auto& frame5 = addFrame("Frame5", {7, 22, 3, 27}, "Rating");
-  frame5.setTabIndex(15);
   rating_ = &addComboBox("coRating", {0, 1, 1, 23, &frame5});
   rating_->setTabIndex(3);
   auto& frame1 = addFrame("Frame1", {10, 22, 3, 27}, "Killed");
-  frame1.setTabIndex(10);
   killedYes_ = &addOptionButton("obKilledYes", {0, 2, 1, 8, &frame1}, "Yes");
   killedYes_->setTabIndex(4);
   killedNo_ = &addOptionButton("obKilledNo", {0, 14, 1, 7, &frame1}, "No");
   killedNo_->setTabIndex(5);
   auto& frame2 = addFrame("Frame2", {13, 22, 3, 27}, "Captured");
-  frame2.setTabIndex(11);
   capturedYes_ = &addOptionButton("obCapturedYes", {0, 2, 1, 8, &frame2}, "Yes");
   capturedYes_->setTabIndex(6);
   capturedNo_ = &addOptionButton("obCapturedNo", {0, 14, 1, 7, &frame2}, "No");

@@ -1,5 +1,6 @@
 #include "dialogs/rack_editor_dialog.h"
 
+#include "dialogs/numeric_box.h"
 #include "graphics/canvas.h"
 #include "graphics/rack_picture.h"
 #include "shipdata/number_text.h"
@@ -108,11 +109,7 @@ RackEditorDialog::RackEditorDialog(const DialogServices& services)
         box->setSelStart(0);
         box->setSelLength(static_cast<int>(box->text().size()));
       };
-      box->onKeyDown = [box, minimum](int& keyCode, int shift) {
-        if (keyCode != forms::key::kUp && keyCode != forms::key::kDown) return;
-        box->setText(shipdata::StepValueText(box->text(), keyCode, shift, kStepMaximum, minimum));
-        keyCode = 0;
-      };
+      makeNumericBox(*box, kStepMaximum, minimum);
     }
   }
 

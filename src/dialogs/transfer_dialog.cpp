@@ -13,18 +13,15 @@ constexpr const char* kToStandard = " <--";
 
 TransferDialog::TransferDialog(const DialogServices& services)
     : forms::Form("Create", 6, 17, 14, 43, "Transfer Ship Data"), services_(services) {
-  addLabel("Label2", {1, 1, 1, 16}, " Standard Ship:").setTabIndex(2);
-  addLabel("Label1", {1, 24, 1, 16}, " User Def Ship:").setTabIndex(1);
+  addLabel("Label2", {1, 1, 1, 16}, " Standard Ship:");
+  addLabel("Label1", {1, 24, 1, 16}, " User Def Ship:");
   stdShips_ = &addListBox("lbStdShips", {2, 1, 7, 20});
   stdShips_->setTabIndex(0);
   userDefShip_ = &addListBox("lbUserDefShip", {2, 28, 7, 9});
   userDefShip_->setTabIndex(5);
   dirInd1_ = &addLabel("lbDirInd1", {3, 22, 1, 5}, kToUserDefined);
-  dirInd1_->setTabIndex(7);
   dirInd_ = &addLabel("lbDirInd", {5, 22, 1, 5}, kToUserDefined);
-  dirInd_->setTabIndex(6);
   dirInd2_ = &addLabel("lbDirInd2", {7, 22, 1, 5}, kToUserDefined);
-  dirInd2_->setTabIndex(8);
   auto& ok = addCommandButton("cbCreateOK", {9, 11, 3, 10}, "&OK");
   ok.setTabIndex(3);
   ok.setDefault(true);

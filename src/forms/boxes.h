@@ -1,12 +1,10 @@
-// Message and input boxes: the modal widgets, the prompter that shows them on a desktop, and the
-// scripted prompter tests use instead.
+// Message and input boxes: the modal widgets and the prompter that shows them on a desktop.
 //
 // Message box keys: Y/N answer Yes/No, O answers OK, Enter presses the focused button (at first
 // the default one: the second with +256), Esc answers No (or OK), Tab and the arrows move between
 // the buttons; clicking a button answers it. Input box: Enter is OK, Esc (or Cancel) gives "".
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,37 +68,5 @@ class DesktopPrompter : public Prompter {
 
 // The answer the default button gives: OK for OK boxes, No for Yes/No with +256, else Yes.
 int defaultMessageAnswer(int type);
-
-// Records every box and answers from queues. With the message queue empty it answers the
-// default button; with the input queue empty it accepts the proposed text.
-class ScriptedPrompter : public Prompter {
- public:
-  struct Shown {
-    enum class Kind { Message, Input };
-    Kind kind = Kind::Message;
-    std::string text;  // message text or input prompt
-    std::string title;
-    int type = 0;          // message boxes
-    std::string proposed;  // input boxes
-    int answer = 0;        // what the message box returned
-    std::string entered;   // what the input box returned
-  };
-
-  void queueAnswer(int id) { answers_.push_back(id); }
-  // nullopt answers Cancel.
-  void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
-  const std::vector<Shown>& shown() const { return shown_; }
-  void clearShown() { shown_.clear(); }
-  bool allAnswersUsed() const { return answers_.empty() && inputs_.empty(); }
-
-  int messageBox(std::string_view text, std::string_view title, int type) override;
-  std::string inputBox(std::string_view prompt, std::string_view title,
-                       std::string_view proposed) override;
-
- private:
-  std::deque<int> answers_;
-  std::deque<std::optional<std::string>> inputs_;
-  std::vector<Shown> shown_;
-};
 
 }  // namespace forms

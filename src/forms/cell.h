@@ -45,7 +45,7 @@ constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRig
                   kDoubleVertical = 0xBA, kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB,
                   kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC, kShade = 0xB1, kBlock = 0xDB,
                   kArrowDown = 0x19, kArrowUp = 0x18, kBullet = 0x07, kTeeLeft = 0xC3,
-                  kTeeRight = 0xB4;
+                  kTeeRight = 0xB4, kPointerRight = 0x10, kPointerLeft = 0x11, kCheckMark = 0xFB;
 }
 
 class Screen {

@@ -5,7 +5,7 @@
 // for the active form's menu bar; then the active form. A click on another window brings it to
 // the front (and then acts on it); while a modal box is open, clicks elsewhere are ignored.
 // Rendering: desktop background, shown forms bottom to top (the active one with the active title
-// colours 16/17), the open menu, then modal boxes.
+// colours 16/17), the open menu, then modal boxes. The menus themselves are a MenuTracker.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "forms/form.h"
 #include "forms/host.h"
+#include "forms/menu_tracker.h"
 #include "forms/scheme.h"
 
 namespace forms {
@@ -61,7 +62,7 @@ class Desktop : public Surface {
   bool allHidden() const { return allHidden_; }
 
   // Menus of the active form.
-  bool menuOpen() const { return menuForm_ != nullptr; }
+  bool menuOpen() const { return menus_.isOpen(); }
   // Opens the top-level menu at index (-1: highlight the bar only).
   void openMenu(Form& form, int index, bool dropDown = true);
   void closeMenu();
@@ -87,22 +88,6 @@ class Desktop : public Surface {
   int eventDepth() const { return eventDepth_; }
 
  private:
-  struct MenuLevel {
-    MenuItem* menu;  // the item whose children are listed
-    int highlight;   // index into its children, -1 none
-    int row, col;    // screen cell of the drop-down's top-left corner
-  };
-  bool menuKey(const KeyEvent& event);
-  bool menuMouse(const MouseEvent& event);
-  void chooseMenuItem(MenuItem& item);
-  void openSubmenu();
-  void moveTopLevel(int step);
-  void moveHighlight(int step);
-  void layoutMenuBar(const Form& form, std::vector<int>& starts, std::vector<int>& widths) const;
-  void paintMenus(Screen& screen) const;
-  void paintMenuBar(Screen& screen, const Form& form) const;
-  void dropDownSize(const MenuItem& menu, int& height, int& width) const;
-
   Screen screen_;
   ColorScheme scheme_;
   std::vector<Form*> forms_;  // attached, bottom to top
@@ -115,10 +100,7 @@ class Desktop : public Surface {
   FrontEnd* frontEnd_ = nullptr;
   Prompter* prompter_ = nullptr;
   std::unique_ptr<DesktopPrompter> ownPrompter_;
-
-  Form* menuForm_ = nullptr;
-  int barIndex_ = -1;
-  std::vector<MenuLevel> menuLevels_;  // open drop-downs, outermost first
+  MenuTracker menus_;
 };
 
 // Brackets one event on a desktop (null-safe).

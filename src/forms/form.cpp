@@ -34,7 +34,7 @@ MenuBar& Form::menuBar() {
 template <class T>
 T& Form::adopt(std::unique_ptr<T> control) {
   T& ref = *control;
-  ref.setTabIndex(nextTabIndex_++);
+  static_cast<Control&>(ref).setTabIndex(nextTabIndex_++);  // labels and frames too: creation order
   controls_.push_back(std::move(control));
   return ref;
 }

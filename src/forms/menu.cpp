@@ -1,22 +1,8 @@
 #include "forms/menu.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace forms {
-
-AccessText parseAccessText(std::string_view caption) {
-  AccessText out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] != '&' && out.accessIndex < 0)
-        out.accessIndex = static_cast<int>(out.text.size());
-    }
-    out.text += caption[i];
-  }
-  return out;
-}
 
 MenuItem::MenuItem(std::string name, std::string caption)
     : name_(std::move(name)), caption_(std::move(caption)) {}
@@ -34,9 +20,7 @@ MenuItem* MenuItem::find(std::string_view name) {
 }
 
 int MenuItem::accessKey() const {
-  AccessText parsed = parseAccessText(caption_);
-  if (parsed.accessIndex < 0) return 0;
-  return std::toupper(static_cast<unsigned char>(parsed.text[parsed.accessIndex]));
+  return accessLetter(caption_);
 }
 
 std::string MenuItem::shownCaption() const {

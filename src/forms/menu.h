@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/access_text.h"
+
 namespace forms {
 
 class MenuItem {
@@ -68,13 +70,5 @@ class MenuBar {
  private:
   MenuItem root_;
 };
-
-// Splits "&Save..." into shown text and the index of its access letter (-1 if none); "&&" is a
-// literal "&".
-struct AccessText {
-  std::string text;
-  int accessIndex = -1;
-};
-AccessText parseAccessText(std::string_view caption);
 
 }  // namespace forms

@@ -1,6 +1,6 @@
 #include "forms/paint_util.h"
 
-#include "forms/menu.h"
+#include "forms/access_text.h"
 
 namespace forms::paint {
 

@@ -34,7 +34,7 @@ char asciiOf(uint8_t ch) {
       return '^';
     case cp437::kBullet:
       return '*';
-    case 0x10:
+    case cp437::kPointerRight:
       return '>';
     default:
       break;

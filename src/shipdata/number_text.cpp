@@ -140,25 +140,14 @@ std::string singleText(float value) {
   return out;
 }
 
-std::string StepValueText(std::string_view text, int keyCode, int shift, double maximum,
-                          double minimum) {
-  if (keyCode != 38 && keyCode != 40) return std::string(text);
-  float step = 1.0f;
-  if (shift == 1) step = 10.0f;
-  if (shift == 2) step = 100.0f;
-  if (shift == 3) step = 1000.0f;
+std::string steppedNumberText(std::string_view text, double step, double maximum, double minimum) {
   // Clamped first: a double beyond the float range does not convert.
   const double limit = std::numeric_limits<float>::max();
   const double read = leadingNumber(text);
-  float value = static_cast<float>(read > limit ? limit : (read < -limit ? -limit : read));
-  float result;
-  if (keyCode == 38) {
-    result = value + step;
-    if (result > static_cast<float>(maximum)) result = static_cast<float>(maximum);
-  } else {
-    result = value - step;
-    if (result < static_cast<float>(minimum)) result = static_cast<float>(minimum);
-  }
+  const float value = static_cast<float>(read > limit ? limit : (read < -limit ? -limit : read));
+  float result = value + static_cast<float>(step);
+  if (step >= 0 && result > static_cast<float>(maximum)) result = static_cast<float>(maximum);
+  if (step < 0 && result < static_cast<float>(minimum)) result = static_cast<float>(minimum);
   return singleText(result);
 }
 

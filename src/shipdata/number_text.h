@@ -30,10 +30,9 @@ std::string signedText(long long value);
 // blank: 13.5, 32000, -32000, 1E+07 for very large magnitudes.
 std::string singleText(float value);
 
-// The new text of a numeric box after an arrow key (38 Up, 40 Down) with the shift state
-// (1 Shift, 2 Ctrl, 4 Alt): step 1, 10 (Shift), 100 (Ctrl), 1000 (Shift+Ctrl); with Alt 1.
-// Only the bound in the direction of the step applies. Other keys return the text unchanged.
-std::string StepValueText(std::string_view text, int keyCode, int shift, double maximum,
-                          double minimum);
+// The number the text begins with, moved by step (negative steps go down) in single precision,
+// as text. Going up the result is at most maximum, going down at least minimum: only the bound
+// in the direction of the step applies.
+std::string steppedNumberText(std::string_view text, double step, double maximum, double minimum);
 
 }  // namespace shipdata

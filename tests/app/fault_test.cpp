@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
 #include "shipdata/ship_import.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -83,15 +84,15 @@ class FaultTest : public ::testing::Test {
     app::saveShipFile(state_, window(), prompter_);
   }
   app::ShipWindow& window() { return mainSlot_.get(); }
-  const forms::ScriptedPrompter::Shown& lastBox() const {
-    static const forms::ScriptedPrompter::Shown none;
+  const testsupport::ScriptedPrompter::Shown& lastBox() const {
+    static const testsupport::ScriptedPrompter::Shown none;
     return prompter_.shown().empty() ? none : prompter_.shown().back();
   }
 
   testsupport::TempDir dir_;
   std::string oldCwd_;
   forms::Desktop desktop_;
-  forms::ScriptedPrompter prompter_;
+  testsupport::ScriptedPrompter prompter_;
   shipdata::ProgramState state_;
   FakeLink link_;
   dialogs::DialogServices services_{state_, desktop_, link_};

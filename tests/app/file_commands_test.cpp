@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
 #include "shipdata/ship_file.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -111,7 +112,7 @@ class FileCommandsTest : public ::testing::Test {
   testsupport::TempDir dir_;
   shipdata::ProgramState state_;
   app::ShipWindow window_{state_};
-  forms::ScriptedPrompter prompter_;
+  testsupport::ScriptedPrompter prompter_;
 };
 
 TEST_F(FileCommandsTest, OpensEveryReleaseAndFillsTheMainWindow) {

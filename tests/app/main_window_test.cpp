@@ -14,6 +14,7 @@
 #include "forms/desktop.h"
 #include "forms/snapshot.h"
 #include "shipdata/ship_file.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -100,7 +101,7 @@ class MainWindowTest : public ::testing::Test {
   testsupport::TempDir files;
   testsupport::TempDir devices;
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   std::unique_ptr<app::EditorApp> editor;
 };
 

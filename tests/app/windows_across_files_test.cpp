@@ -15,6 +15,7 @@
 #include "forms/desktop.h"
 #include "forms/keys.h"
 #include "platform/file_system.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ class WindowsAcrossFilesTest : public ::testing::Test {
   testsupport::TempDir dir;
   std::string oldCwd_;
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   std::unique_ptr<app::EditorApp> editor;
 };
 

@@ -9,6 +9,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "platform/file_system.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ class FileDialogTest : public ::testing::Test {
   testsupport::TempDir dir_;
   std::string oldCwd_;
   forms::Desktop desktop_;
-  forms::ScriptedPrompter prompter_;
+  testsupport::ScriptedPrompter prompter_;
   shipdata::ProgramState state_;
   FakeLink link_;
   dialogs::DialogServices services_{state_, desktop_, link_};

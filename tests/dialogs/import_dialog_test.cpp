@@ -11,6 +11,7 @@
 #include "forms/desktop.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -95,7 +96,7 @@ class ImportDialogTest : public ::testing::Test {
   testsupport::TempDir tmp_;
   std::string oldCwd_, srcDir_, dstDir_;
   forms::Desktop desktop_;
-  forms::ScriptedPrompter prompter_;
+  testsupport::ScriptedPrompter prompter_;
   shipdata::ProgramState state_;
   shipdata::ShipTable stateShips_;
   shipdata::RackTable stateRacks_;

@@ -11,6 +11,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "platform/file_system.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -106,7 +107,7 @@ class PilotDialogTest : public ::testing::Test {
   testsupport::TempDir tmp_;
   std::string oldCwd_;
   forms::Desktop desktop_;
-  forms::ScriptedPrompter prompter_;
+  testsupport::ScriptedPrompter prompter_;
   shipdata::ProgramState state_;
   NullLink link_;
   dialogs::DialogServices services_{state_, desktop_, link_};

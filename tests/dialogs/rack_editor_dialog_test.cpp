@@ -10,6 +10,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "graphics/canvas.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class RackEditorTest : public ::testing::Test {
   }
 
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   shipdata::ProgramState state;
   FakeMainWindow link;
   dialogs::DialogServices services{state, desktop, link};

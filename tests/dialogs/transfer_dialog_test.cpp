@@ -8,6 +8,7 @@
 
 #include "forms/boxes.h"
 #include "forms/desktop.h"
+#include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ class TransferDialogTest : public ::testing::Test {
   }
 
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   shipdata::ProgramState state;
   RecordingLink link;
   dialogs::DialogServices services{state, desktop, link};

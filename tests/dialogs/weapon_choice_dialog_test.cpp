@@ -9,6 +9,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
@@ -82,10 +83,12 @@ class WeaponChoiceTest : public ::testing::Test {
     start(row).setText(from);
     end(row).setText(to);
   }
-  const std::vector<forms::ScriptedPrompter::Shown>& shown() const { return prompter.shown(); }
+  const std::vector<testsupport::ScriptedPrompter::Shown>& shown() const {
+    return prompter.shown();
+  }
 
   forms::Desktop desktop;
-  forms::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   shipdata::ProgramState state;
   FakeMainWindow link;
   dialogs::DialogServices services{state, desktop, link};

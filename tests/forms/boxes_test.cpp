@@ -5,10 +5,12 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "forms/snapshot.h"
+#include "support/scripted_prompter.h"
 #include "test_util.h"
 
 using namespace forms;
 using namespace formstest;
+using testsupport::ScriptedPrompter;
 
 namespace {
 

@@ -108,40 +108,31 @@ TEST(NumberText, SingleTextLikeTheOldDialect) {
   EXPECT_EQ(singleText(std::numeric_limits<float>::infinity()), "3.402823E+38");
 }
 
-TEST(StepValueText, ArrowKeysStepAndClampInTheirDirection) {
-  constexpr int Up = 38, Down = 40;
+TEST(SteppedNumberText, StepsAndClampsInTheStepsDirection) {
   struct Case {
     const char* text;
-    int key, shift;
-    double max, min;
+    double step, max, min;
     const char* result;
   } cases[] = {
-      {"31995", Up, 1, 32000, 0, "32000"},  // Shift: 10, clamped to the maximum
-      {"500", Down, 3, 255, 0, "0"},        // Ctrl+Shift: 1000, clamped to the minimum
-      {"", Up, 0, 32000, 0, "1"},
-      {"7", Up, 4, 32000, 0, "8"},  // Alt alone: 1
-      {"7", Up, 5, 32000, 0, "8"},  // Alt with Shift: still 1
-      {"7", Up, 6, 32000, 0, "8"},
-      {"7", Up, 7, 32000, 0, "8"},
-      {"7", Up, 2, 32000, 0, "107"},  // Ctrl: 100
-      {"7", Down, 1, 32000, -100, "-3"},
-      {"40000", Down, 0, 32000, 0, "39999"},  // the upper bound is not applied going down
-      {"-50", Up, 0, 255, 0, "-49"},          // nor the lower bound going up
-      {"12.5", Up, 0, 32000, 0, "13.5"},
-      {"abc", Up, 0, 255, 0, "1"},
-      {"255", Up, 0, 255, 0, "255"},
-      {"0", Down, 0, 255, 0, "0"},
-      {"1e400", Up, 0, 32000, 0, "32000"},
-      {"16777216", Up, 0, 1e9, 0, "1.677722E+07"},  // single precision
+      {"31995", 10, 32000, 0, "32000"},  // clamped to the maximum
+      {"500", -1000, 255, 0, "0"},       // clamped to the minimum
+      {"", 1, 32000, 0, "1"},
+      {"7", 1, 32000, 0, "8"},
+      {"7", 100, 32000, 0, "107"},
+      {"7", -10, 32000, -100, "-3"},
+      {"40000", -1, 32000, 0, "39999"},  // the upper bound is not applied going down
+      {"-50", 1, 255, 0, "-49"},         // nor the lower bound going up
+      {"12.5", 1, 32000, 0, "13.5"},
+      {"abc", 1, 255, 0, "1"},
+      {"255", 1, 255, 0, "255"},
+      {"0", -1, 255, 0, "0"},
+      {"1e400", 1, 32000, 0, "32000"},
+      {"-1e400", -1, 32000, -32768, "-32768"},
+      {"16777216", 1, 1e9, 0, "1.677722E+07"},  // single precision
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StepValueText(c.text, c.key, c.shift, c.max, c.min), c.result)
-        << c.text << " key " << c.key << " shift " << c.shift;
-}
-
-TEST(StepValueText, OtherKeysLeaveTheTextUnchanged) {
-  for (int key : {13, 27, 37, 39, 65, 0})
-    EXPECT_EQ(StepValueText(" 12.50x", key, 1, 10, 0), " 12.50x") << key;
+    EXPECT_EQ(steppedNumberText(c.text, c.step, c.max, c.min), c.result)
+        << c.text << " step " << c.step;
 }
 
 }  // namespace

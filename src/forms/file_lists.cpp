@@ -1,6 +1,7 @@
+#include "forms/file_lists.h"
+
 #include <algorithm>
 
-#include "forms/controls.h"
 #include "platform/file_system.h"
 
 namespace forms {
@@ -12,28 +13,24 @@ DriveListBox::DriveListBox(Form& form, std::string name, Place place)
   editable_ = false;
   refresh();
   editor_.setText(platform::currentDrive());
-  auto it = std::find(items_.begin(), items_.end(), text());
-  listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+  items_.selectText(text());
 }
 
 void DriveListBox::refresh() {
-  const std::string keep = text();
-  items_ = platform::drives();
-  auto it = std::find(items_.begin(), items_.end(), keep);
-  listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+  items_.assign(platform::drives());
+  items_.selectText(text());
 }
 
 void DriveListBox::setDrive(std::string drive) {
   editor_.setText(std::move(drive));
-  auto it = std::find(items_.begin(), items_.end(), text());
-  listIndex_ = it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+  items_.selectText(text());
   fireChange();
 }
 
 void DriveListBox::picked(int index) {
   dropped_ = false;
-  if (index < 0 || index >= listCount()) return;
-  setDrive(items_[static_cast<size_t>(index)]);
+  if (!items_.contains(index)) return;
+  setDrive(items_.at(index));
   fireClick();
 }
 
@@ -72,7 +69,7 @@ void DirListBox::refresh() {
     p = parent;
   }
   std::reverse(chain.begin(), chain.end());
-  items_.clear();
+  std::vector<std::string> shownNames;
   paths_.clear();
   int depth = 0;
   for (const std::string& p : chain) {
@@ -85,25 +82,26 @@ void DirListBox::refresh() {
       leaf = leaf.substr(leaf.find_last_of('/') + 1);
       shown = platform::toUpper(leaf);
     }
-    items_.push_back(std::string(static_cast<size_t>(depth), ' ') + shown);
+    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + shown);
     paths_.push_back(p);
     ++depth;
   }
   for (const platform::DirEntry& sub : platform::listSubdirectories(path_)) {
-    items_.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.shown);
+    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.shown);
     paths_.push_back(platform::joinPath(path_, sub.onDisk));
   }
-  listIndex_ = static_cast<int>(chain.size()) - 1;
+  items_.assign(std::move(shownNames));
+  items_.select(static_cast<int>(chain.size()) - 1);
   top_ = 0;
   scrollToSelection();
 }
 
 bool DirListBox::wantsKey(const KeyEvent& event) const {
-  return event.keyCode == key::kEnter && listIndex_ >= 0;
+  return event.keyCode == key::kEnter && listIndex() >= 0;
 }
 
 void DirListBox::activate() {
-  const std::string target = entryPath(listIndex_);
+  const std::string target = entryPath(listIndex());
   if (target.empty()) return;
   fireDblClick();
   setPath(target);
@@ -128,22 +126,23 @@ void FileListBox::setPattern(std::string pattern) {
 }
 
 std::string FileListBox::fileName() const {
-  return list(listIndex_);
+  return list(listIndex());
 }
 
 std::string FileListBox::fileNameOnDisk() const {
-  if (listIndex_ < 0 || listIndex_ >= static_cast<int>(onDisk_.size())) return "";
-  return onDisk_[static_cast<size_t>(listIndex_)];
+  const int index = listIndex();
+  if (index < 0 || index >= static_cast<int>(onDisk_.size())) return "";
+  return onDisk_[static_cast<size_t>(index)];
 }
 
 void FileListBox::refresh() {
-  items_.clear();
+  std::vector<std::string> shownNames;
   onDisk_.clear();
   for (const platform::DirEntry& file : platform::listFiles(path_, pattern_)) {
-    items_.push_back(file.shown);
+    shownNames.push_back(file.shown);
     onDisk_.push_back(file.onDisk);
   }
-  listIndex_ = -1;
+  items_.assign(std::move(shownNames));
   top_ = 0;
 }
 

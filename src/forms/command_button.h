@@ -1,0 +1,29 @@
+// Push buttons.
+#pragma once
+
+#include <string>
+
+#include "forms/control.h"
+
+namespace forms {
+
+// A push button; three rows high it is drawn as a box. Space, Enter (when focused) or a click
+// fire onClick; Default and Cancel make it the form's Enter and Esc button.
+class CommandButton : public CaptionedControl {
+ public:
+  CommandButton(Form& form, std::string name, Place place, std::string caption);
+  void setDefault(bool isDefault);
+  void setCancel(bool isCancel);
+  bool isDefault() const;
+  bool isCancel() const;
+  // Presses the button from code: fires onClick.
+  void click() { fireClick(); }
+  int accessKey() const override { return captionAccessKey(); }
+  void accessKeyPressed() override { click(); }
+  void paint(Screen&, const ColorScheme&, bool focused) const override;
+  bool handleKey(const KeyEvent& event) override;
+  void handleMouse(const MouseEvent& event, int row, int col) override;
+  bool wantsKey(const KeyEvent& event) const override;
+};
+
+}  // namespace forms

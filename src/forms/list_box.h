@@ -1,0 +1,43 @@
+// A list of text items with one selected. setListIndex fires onClick (not when set to -1);
+// Enter or a double click on an item fires onDblClick; a letter selects the next item starting
+// with it.
+#pragma once
+
+#include <string>
+
+#include "forms/control.h"
+#include "forms/item_list.h"
+
+namespace forms {
+
+class ListBox : public Control {
+ public:
+  ListBox(Form& form, std::string name, Place place, Kind kind = Kind::ListBox);
+  // Inserts at index (clamped; -1 or past the end appends). Keeps the selected item selected.
+  void addItem(std::string text, int index = -1) { items_.insert(std::move(text), index); }
+  // Out-of-range indices are ignored. Removing the selected item leaves no selection.
+  void removeItem(int index);
+  void clear();
+  int listCount() const { return items_.count(); }
+  // The item's text, "" when out of range.
+  std::string list(int index) const { return items_.at(index); }
+  void setList(int index, std::string text) { items_.set(index, std::move(text)); }
+  int listIndex() const { return items_.selected(); }
+  // -1 for none; other out-of-range values are ignored. Fires onClick.
+  void setListIndex(int index);
+  int topIndex() const { return top_; }
+
+  void paint(Screen&, const ColorScheme&, bool focused) const override;
+  bool handleKey(const KeyEvent& event) override;
+  void handleMouse(const MouseEvent& event, int row, int col) override;
+
+ protected:
+  int visibleRows() const;
+  void scrollToSelection();
+  // Enter/double click on an item; plain lists fire onDblClick.
+  virtual void activate() { fireDblClick(); }
+  ItemList items_;
+  mutable int top_ = 0;
+};
+
+}  // namespace forms
