@@ -1,6 +1,6 @@
-// The terminal key decoder: raw bytes as the terminal sends them, and bursts of curses keys.
-// Input: the raw bytes; the same bytes are also read as a burst of curses keys and as a
-// keyname() text for an extended key.
+// The terminal input decoder: raw bytes as the terminal sends them, whole and as a stream of
+// reads with escape delays between some of them (keys, mouse reports, bracketed paste).
+// Input: the first byte picks the read sizes; the rest are the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,48 +14,38 @@ using namespace fuzzsupport;
 
 namespace {
 
-void checkKey(const forms::KeyEvent& k) {
-  FUZZ_CHECK((k.shift & ~7) == 0);
+void check(const std::vector<terminal::InputEvent>& events) {
+  for (const terminal::InputEvent& e : events) {
+    if (const auto* k = std::get_if<forms::KeyEvent>(&e)) {
+      FUZZ_CHECK((k->shift & ~7) == 0);
+    } else if (const auto* m = std::get_if<forms::MouseEvent>(&e)) {
+      FUZZ_CHECK(m->row >= 0 && m->col >= 0);
+      FUZZ_CHECK(m->kind != forms::MouseEvent::Kind::DoubleClick);
+    } else {
+      const auto& text = std::get<terminal::PasteEvent>(e).bytes;
+      FUZZ_CHECK(!text.empty() && text.size() <= terminal::kPasteLimit);
+      for (unsigned char c : text) FUZZ_CHECK(c >= 0x20 || c == '\n' || c == '\t');
+      for (unsigned char c : text) FUZZ_CHECK(c != 0x7F);
+    }
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const uint8_t shape = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  check(terminal::decodeBytes(bytes));
 
-  for (const terminal::InputEvent& e : terminal::decodeBytes(bytes)) {
-    if (const auto* k = std::get_if<forms::KeyEvent>(&e)) {
-      checkKey(*k);
-    } else {
-      const auto& m = std::get<forms::MouseEvent>(e);
-      FUZZ_CHECK(m.row >= 0 && m.col >= 0);
-      FUZZ_CHECK(m.kind != forms::MouseEvent::Kind::DoubleClick);
-    }
+  terminal::InputDecoder decoder;
+  const size_t step = 1 + (shape & 15);
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    check(decoder.feed(bytes.substr(at, step)));
+    if ((shape & 0x10) && (at / step) % 3 == 0) check(decoder.expire());
   }
-
-  // Every three bytes make one curses key: a flag byte and a 16-bit value. A name registered
-  // from the input must be usable afterwards or refused.
-  terminal::KeyDecoder decoder;
-  std::vector<terminal::CursesKey> burst;
-  Cursor in(data, size);
-  while (!in.done()) {
-    const uint8_t flag = in.byte();
-    terminal::CursesKey k;
-    k.function = flag & 1;
-    k.value = k.function ? 0400 + in.u16() % 0500 : in.u16() | (flag >> 1) << 16;
-    burst.push_back(k);
-  }
-  if (size > 2) {
-    const int code = 01000 + data[0];
-    if (decoder.addNamedKey(code, bytes.substr(1, 8))) FUZZ_CHECK(decoder.functionKey(code));
-  }
-  for (const forms::KeyEvent& k : decoder.decode(burst)) checkKey(k);
-  for (const auto& k : burst) {
-    if (!k.function) {
-      if (auto ev = terminal::characterKey(static_cast<char32_t>(k.value))) checkKey(*ev);
-    }
-    (void)terminal::modifierBits(k.value & 15);
-  }
+  check(decoder.finish());
+  FUZZ_CHECK(!decoder.waiting() && !decoder.inPaste());
 
   terminal::ClickTracker clicks;
   int64_t now = 0;
@@ -63,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     now += data[i] * 7;
     (void)clicks.press(data[i + 1] & 7, data[i + 1] >> 3, now);
   }
+  (void)terminal::pasteToCp437(bytes);
   return 0;
 }

@@ -104,19 +104,26 @@ def number_seeds():
 
 
 def key_seeds():
-    return {
+    # The first byte shapes the reads: read size (low four bits + 1), escape delays (0x10).
+    seeds = {
         "arrows": b"\x1b[A\x1b[B\x1b[C\x1b[D",
         "modified": b"\x1b[1;5B\x1b[1;2A\x1b[1;6C\x1b[1;3D",
         "ss3": b"\x1bOP\x1bOH\x1bOF",
         "tilde": b"\x1b[15~\x1b[3~\x1b[5;5~",
-        "alt_letter": b"\x1bx\x1bF",
+        "rxvt": b"\x1b[a\x1bOd\x1b[7$\x1b[3^\x1b[2@",
+        "linux": b"\x1b[[A\x1b[[E\x1b[25~",
+        "alt_letter": b"\x1bx\x1bF\x1b\x1b[A",
         "lone_esc": b"\x1b",
-        "controls": b"\t\r\x7f\x08\x01",
+        "controls": b"\t\r\x7f\x08\x01\x1a",
         "utf8": "Ä€ß─█".encode(),
         "mouse_sgr": b"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;1;1M",
         "mouse_x10": b"\x1b[M !!\x1b[M#!!",
         "shift_tab": b"\x1b[Z",
+        "paste": b"a\x1b[200~One\r\nTwo\tThree \xc3\xa9\x1b[A\x1b[201~b",
+        "paste_unterminated": b"\x1b[200~open\x1b[20",
     }
+    return {name: bytes([0x13 if i % 2 else 0x00]) + data
+            for i, (name, data) in enumerate(seeds.items())}
 
 
 def main():

@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
       session.run(desktop);
     }
     desktop.setFrontEnd(nullptr);
+  } catch (const terminal::UnusableTerminal& error) {
+    std::fprintf(stderr, "varkel-editor: %s\n", error.what());
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "varkel-editor: %s\n", error.what());
     return 1;

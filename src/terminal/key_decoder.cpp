@@ -1,10 +1,6 @@
-#define NCURSES_NOMACROS
 #include "terminal/key_decoder.h"
 
-#include <curses.h>
-
-#include <array>
-#include <string>
+#include <algorithm>
 
 #include "terminal/cp437.h"
 
@@ -14,6 +10,10 @@ namespace {
 using forms::KeyEvent;
 using forms::MouseEvent;
 namespace key = forms::key;
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 KeyEvent withMods(KeyEvent event, int bits) {
   event.shift |= bits;
@@ -25,27 +25,7 @@ KeyEvent plainKey(int code, int shift = 0) {
   return KeyEvent{code, shift, 0};
 }
 
-// Function key n (1-based) of the old codes; F11 and F12 continue the row.
-KeyEvent fKey(int n, int shift = 0) {
-  return plainKey(key::kF1 + n - 1, shift);
-}
-
-struct NamedBase {
-  std::string_view name;
-  int code;
-};
-constexpr std::array<NamedBase, 10> kNamedBases = {{{"UP", key::kUp},
-                                                    {"DN", key::kDown},
-                                                    {"LFT", key::kLeft},
-                                                    {"RIT", key::kRight},
-                                                    {"HOM", key::kHome},
-                                                    {"END", key::kEnd},
-                                                    {"PRV", key::kPageUp},
-                                                    {"NXT", key::kPageDown},
-                                                    {"DC", key::kDelete},
-                                                    {"IC", key::kInsert}}};
-
-// The cursor key of a CSI/SS3 final byte.
+// The key of a CSI or SS3 final byte: cursor keys, Home, End, F1-F4.
 std::optional<int> finalKey(char final) {
   switch (final) {
     case 'A':
@@ -73,77 +53,110 @@ std::optional<int> finalKey(char final) {
   }
 }
 
-// The key of "CSI n ~".
-std::optional<int> tildeKey(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return key::kHome;
-    case 2:
-      return key::kInsert;
-    case 3:
-      return key::kDelete;
-    case 4:
-    case 8:
-      return key::kEnd;
-    case 5:
-      return key::kPageUp;
-    case 6:
-      return key::kPageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return key::kF1 + n - 11;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return key::kF6 + n - 17;
-    case 23:
-    case 24:
-      return key::kF10 + n - 22;
+// The cursor key of rxvt's lower-case finals (Shift after CSI, Ctrl after SS3).
+std::optional<int> rxvtCursorKey(char final) {
+  switch (final) {
+    case 'a':
+      return key::kUp;
+    case 'b':
+      return key::kDown;
+    case 'c':
+      return key::kRight;
+    case 'd':
+      return key::kLeft;
     default:
       return std::nullopt;
   }
 }
 
-// Reads one UTF-8 character at pos; advances pos. Invalid bytes give nothing and skip one byte.
-std::optional<char32_t> readUtf8(std::string_view s, size_t& pos) {
-  const auto lead = static_cast<uint8_t>(s[pos]);
-  int length = lead < 0x80           ? 1
-               : (lead >> 5) == 0x6  ? 2
-               : (lead >> 4) == 0xE  ? 3
-               : (lead >> 3) == 0x1E ? 4
-                                     : 0;
-  if (length == 0 || pos + length > s.size()) {
-    ++pos;
-    return std::nullopt;
-  }
-  char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(s[pos + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
+// The key of "CSI n ~". 25-34 are the terminals' F13-F20, which stand for Shift+F1-F8.
+std::optional<KeyEvent> tildeKey(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return plainKey(key::kHome);
+    case 2:
+      return plainKey(key::kInsert);
+    case 3:
+      return plainKey(key::kDelete);
+    case 4:
+    case 8:
+      return plainKey(key::kEnd);
+    case 5:
+      return plainKey(key::kPageUp);
+    case 6:
+      return plainKey(key::kPageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return plainKey(key::kF1 + n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return plainKey(key::kF6 + n - 17);
+    case 23:
+    case 24:
+      return plainKey(key::kF10 + n - 22);
+    case 25:
+    case 26:
+      return plainKey(key::kF1 + n - 25, forms::kShiftBit);
+    case 28:
+    case 29:
+      return plainKey(key::kF3 + n - 28, forms::kShiftBit);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return plainKey(key::kF5 + n - 31, forms::kShiftBit);
+    default:
       return std::nullopt;
-    }
+  }
+}
+
+int utf8Length(uint8_t lead) {
+  return lead < 0x80           ? 1
+         : (lead >> 5) == 0x6  ? 2
+         : (lead >> 4) == 0xE  ? 3
+         : (lead >> 3) == 0x1E ? 4
+                               : 0;
+}
+
+// One UTF-8 character at pos.
+struct Utf8Read {
+  bool cut = false;  // the bytes end inside a character that may still be valid
+  std::optional<char32_t> ch;
+  size_t end = 0;
+};
+
+Utf8Read readUtf8(std::string_view s, size_t pos) {
+  const auto lead = static_cast<uint8_t>(s[pos]);
+  const size_t length = utf8Length(lead);
+  if (length == 0) return {false, std::nullopt, pos + 1};
+  char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (pos + i >= s.size()) return {true, std::nullopt, s.size()};
+    const auto next = static_cast<uint8_t>(s[pos + i]);
+    if ((next & 0xC0) != 0x80) return {false, std::nullopt, pos + 1};
     ch = (ch << 6) | (next & 0x3F);
   }
-  pos += length;
-  return ch;
+  return {false, ch, pos + length};
 }
 
 struct Csi {
   bool complete = false;
-  char privateMark = 0;  // '<' of SGR mouse reports
+  bool cut = false;      // the bytes end inside the sequence
+  char privateMark = 0;  // '<' of SGR mouse reports, '?' and '>' of terminal replies
   std::vector<int> params;
   char final = 0;
   size_t end = 0;  // index after the sequence
 };
 
-// Parses "ESC [" parameters and final byte starting at the index after '['.
+// Parses "ESC [" parameters and final byte starting at the index after '['. rxvt ends
+// Shift-modified editing keys with '$', which counts as a final here.
 Csi parseCsi(std::string_view s, size_t pos) {
   Csi csi;
   if (pos < s.size() && (s[pos] == '<' || s[pos] == '?' || s[pos] == '>'))
@@ -159,7 +172,7 @@ Csi parseCsi(std::string_view s, size_t pos) {
       csi.params.push_back(any ? value : 0);
       value = 0;
       any = false;
-    } else if (c >= 0x40 && c <= 0x7E) {
+    } else if ((c >= 0x40 && c <= 0x7E) || (c == '$' && !csi.privateMark)) {
       if (any || !csi.params.empty()) csi.params.push_back(any ? value : 0);
       csi.final = c;
       csi.complete = true;
@@ -169,6 +182,7 @@ Csi parseCsi(std::string_view s, size_t pos) {
       break;  // not a sequence: give up at this byte
     }
   }
+  csi.cut = pos >= s.size();
   csi.end = pos;
   return csi;
 }
@@ -205,15 +219,115 @@ std::optional<InputEvent> csiEvent(const Csi& csi) {
     return *event;
   }
   if (csi.privateMark) return std::nullopt;
-  if (csi.final == 'Z') return plainKey(key::kTab, forms::kShiftBit);
-  if (csi.final == '~') {
-    auto code = tildeKey(param(csi, 0, 0));
-    if (!code) return std::nullopt;
-    return plainKey(*code, modifierBits(param(csi, 1, 1)));
+  const int mods = modifierBits(param(csi, 1, 1));
+  switch (csi.final) {
+    case 'Z':
+      return plainKey(key::kTab, forms::kShiftBit);
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
+      auto event = tildeKey(param(csi, 0, 0));
+      if (!event) return std::nullopt;
+      const int rxvt = csi.final == '$'   ? forms::kShiftBit
+                       : csi.final == '^' ? forms::kCtrlBit
+                       : csi.final == '@' ? forms::kCtrlBit | forms::kShiftBit
+                                          : 0;
+      return withMods(*event, mods | rxvt);
+    }
+    default:
+      break;
   }
+  if (csi.params.empty())
+    if (auto code = rxvtCursorKey(csi.final)) return plainKey(*code, forms::kShiftBit);
   auto code = finalKey(csi.final);
   if (!code) return std::nullopt;
-  return plainKey(*code, modifierBits(param(csi, 1, 1)));
+  return plainKey(*code, mods);
+}
+
+// What decoding one item gives.
+struct Step {
+  bool cut = false;  // the bytes end inside the item: wait for more
+  size_t end = 0;    // index after the item
+  std::optional<InputEvent> event;
+  bool pasteStarts = false;
+};
+
+Step cutAt(size_t end) {
+  return Step{true, end, std::nullopt, false};
+}
+Step done(size_t end, std::optional<InputEvent> event = std::nullopt) {
+  return Step{false, end, std::move(event), false};
+}
+
+Step typedAt(std::string_view s, size_t pos, bool alt) {
+  const Utf8Read read = readUtf8(s, pos);
+  if (read.cut) return cutAt(read.end);
+  if (!read.ch) return done(read.end);
+  auto event = characterKey(*read.ch);
+  if (!event) return done(read.end);
+  if (!alt) return done(read.end, *event);
+  if (event->keyCode == 0) return done(read.end);
+  return done(read.end, withMods(*event, forms::kAltBit));
+}
+
+// An item starting with ESC at pos: a sequence, Alt+key, or Esc.
+Step escapeAt(std::string_view s, size_t pos, bool final) {
+  const size_t n = s.size();
+  if (pos + 1 >= n) return final ? done(n, plainKey(key::kEscape)) : cutAt(n);
+  const char intro = s[pos + 1];
+  if (intro == kEsc) {
+    // ESC before a key sequence is Alt+that key (rxvt and the Linux console send Alt so).
+    if (pos + 2 >= n && !final) return cutAt(n);
+    if (pos + 2 < n && (s[pos + 2] == '[' || s[pos + 2] == 'O')) {
+      Step inner = escapeAt(s, pos + 1, final);
+      if (inner.cut) return inner;
+      if (inner.event && std::holds_alternative<KeyEvent>(*inner.event))
+        return done(inner.end, withMods(std::get<KeyEvent>(*inner.event), forms::kAltBit));
+    }
+    return done(pos + 1, plainKey(key::kEscape));
+  }
+  if ((intro == '[' || intro == 'O') && pos + 2 >= n)
+    return final ? typedAt(s, pos + 1, true) : cutAt(n);
+  if (intro == '[') {
+    const char third = s[pos + 2];
+    if (third == 'M') {  // X10 mouse: button, column, row, each +32
+      if (pos + 6 > n) return final ? done(n) : cutAt(n);
+      const int button = static_cast<uint8_t>(s[pos + 3]) - 32;
+      const int col = static_cast<uint8_t>(s[pos + 4]) - 33;
+      const int row = static_cast<uint8_t>(s[pos + 5]) - 33;
+      std::optional<InputEvent> event;
+      if (button >= 0)
+        if (auto mouse = mouseReport(button, col, row, false)) event = *mouse;
+      return done(pos + 6, event);
+    }
+    if (third == '[') {  // Linux console F1-F5: ESC [ [ A..E
+      if (pos + 3 >= n) return final ? done(n) : cutAt(n);
+      const char letter = s[pos + 3];
+      if (letter >= 'A' && letter <= 'E') return done(pos + 4, plainKey(key::kF1 + letter - 'A'));
+      return done(pos + 4);
+    }
+    const Csi csi = parseCsi(s, pos + 2);
+    if (!csi.complete) return csi.cut && !final ? cutAt(n) : done(csi.end);
+    if (!csi.privateMark && csi.final == '~' && csi.params.size() == 1 && csi.params[0] == 200)
+      return Step{false, csi.end, std::nullopt, true};
+    return done(csi.end, csiEvent(csi));
+  }
+  if (intro == 'O') {
+    // SS3, with an optional modifier digit as some terminals send it (ESC O 5 A).
+    size_t at = pos + 2;
+    int mods = 0;
+    while (at < n && s[at] >= '0' && s[at] <= '9') mods = modifierBits(s[at++] - '0');
+    if (at >= n) return final ? done(n) : cutAt(n);
+    const char last = s[at];
+    if (last == 'M') return done(at + 1, plainKey(key::kEnter, mods));
+    if (auto code = rxvtCursorKey(last)) return done(at + 1, plainKey(*code, forms::kCtrlBit));
+    if (auto code = finalKey(last)) return done(at + 1, plainKey(*code, mods));
+    return done(at + 1);
+  }
+  Step alt = typedAt(s, pos + 1, true);
+  if (alt.cut && final) return done(n);
+  return alt;
 }
 
 }  // namespace
@@ -249,146 +363,114 @@ std::optional<KeyEvent> characterKey(char32_t ch) {
   return forms::charKey(*byte);
 }
 
-KeyDecoder::KeyDecoder() {
-  const int s = forms::kShiftBit;
-  const std::pair<int, KeyEvent> standard[] = {
-      {KEY_UP, plainKey(key::kUp)},
-      {KEY_DOWN, plainKey(key::kDown)},
-      {KEY_LEFT, plainKey(key::kLeft)},
-      {KEY_RIGHT, plainKey(key::kRight)},
-      {KEY_HOME, plainKey(key::kHome)},
-      {KEY_END, plainKey(key::kEnd)},
-      {KEY_PPAGE, plainKey(key::kPageUp)},
-      {KEY_NPAGE, plainKey(key::kPageDown)},
-      {KEY_IC, plainKey(key::kInsert)},
-      {KEY_DC, plainKey(key::kDelete)},
-      {KEY_BACKSPACE, plainKey(key::kBackspace)},
-      {KEY_ENTER, plainKey(key::kEnter)},
-      {KEY_BTAB, plainKey(key::kTab, s)},
-      {KEY_SR, plainKey(key::kUp, s)},
-      {KEY_SF, plainKey(key::kDown, s)},
-      {KEY_SLEFT, plainKey(key::kLeft, s)},
-      {KEY_SRIGHT, plainKey(key::kRight, s)},
-      {KEY_SHOME, plainKey(key::kHome, s)},
-      {KEY_SEND, plainKey(key::kEnd, s)},
-      {KEY_SPREVIOUS, plainKey(key::kPageUp, s)},
-      {KEY_SNEXT, plainKey(key::kPageDown, s)},
-      {KEY_SDC, plainKey(key::kDelete, s)},
-      {KEY_SIC, plainKey(key::kInsert, s)},
-      {KEY_A1, plainKey(key::kHome)},
-      {KEY_A3, plainKey(key::kPageUp)},
-      {KEY_C1, plainKey(key::kEnd)},
-      {KEY_C3, plainKey(key::kPageDown)},
-  };
-  for (const auto& [code, event] : standard) table_[code] = event;
-  // terminfo numbers F13-F24 as shifted F1-F12, F25-F36 Ctrl, F37-F48 Ctrl+Shift, F49-F60 Alt.
-  const int groups[] = {0, s, forms::kCtrlBit, forms::kCtrlBit | s, forms::kAltBit};
-  for (int group = 0; group < 5; ++group)
-    for (int n = 1; n <= 12; ++n) table_[KEY_F(group * 12 + n)] = fKey(n, groups[group]);
-}
-
-bool KeyDecoder::addNamedKey(int code, std::string_view name) {
-  if (name.size() < 3 || name[0] != 'k') return false;
-  name.remove_prefix(1);
-  int bits = forms::kShiftBit;  // a name without digit is the shifted key ("kUP")
-  if (name.back() >= '0' && name.back() <= '9') {
-    bits = modifierBits(name.back() - '0');
-    name.remove_suffix(1);
-    if (bits == 0) return false;
-  }
-  for (const auto& base : kNamedBases) {
-    if (base.name == name) {
-      table_[code] = plainKey(base.code, bits);
-      return true;
-    }
-  }
-  return false;
-}
-
-void KeyDecoder::addKey(int code, KeyEvent event) {
-  table_[code] = event;
-}
-
-std::optional<KeyEvent> KeyDecoder::functionKey(int code) const {
-  auto it = table_.find(code);
-  if (it == table_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<KeyEvent> KeyDecoder::single(const CursesKey& key) const {
-  if (key.function) return functionKey(key.value);
-  if (key.value < 0) return std::nullopt;
-  return characterKey(static_cast<char32_t>(key.value));
-}
-
-std::vector<KeyEvent> KeyDecoder::decode(const std::vector<CursesKey>& burst) const {
-  std::vector<KeyEvent> events;
-  for (size_t i = 0; i < burst.size(); ++i) {
-    const bool escape = !burst[i].function && burst[i].value == 27;
-    if (escape && i + 1 < burst.size() && !(!burst[i + 1].function && burst[i + 1].value == 27)) {
-      ++i;
-      auto event = single(burst[i]);
-      if (event && (event->keyCode != 0)) events.push_back(withMods(*event, forms::kAltBit));
-      continue;
-    }
-    if (auto event = single(burst[i])) events.push_back(*event);
-  }
-  return events;
-}
-
-std::vector<InputEvent> decodeBytes(std::string_view s) {
-  std::vector<InputEvent> events;
+std::string pasteToCp437(std::string_view utf8) {
+  std::string out;
   size_t pos = 0;
-  auto typed = [&](size_t& at) -> std::optional<KeyEvent> {
-    auto ch = readUtf8(s, at);
-    if (!ch) return std::nullopt;
-    return characterKey(*ch);
-  };
-  while (pos < s.size()) {
-    if (s[pos] != '\x1b') {
-      if (auto event = typed(pos)) events.emplace_back(*event);
-      continue;
+  while (pos < utf8.size()) {
+    const Utf8Read read = readUtf8(utf8, pos);
+    pos = read.end;
+    if (!read.ch) continue;
+    const char32_t ch = *read.ch;
+    if (ch == '\r') {
+      if (pos < utf8.size() && utf8[pos] == '\n') ++pos;
+      out += '\n';
+    } else if (ch == '\n' || ch == '\t') {
+      out += static_cast<char>(ch);
+    } else if (auto byte = typedCp437(ch)) {
+      out += static_cast<char>(*byte);
     }
-    // An escape: a sequence, Alt+key, or a lone Esc.
-    if (pos + 1 >= s.size() || s[pos + 1] == '\x1b') {
-      events.emplace_back(plainKey(key::kEscape));
-      ++pos;
-      continue;
-    }
-    const char intro = s[pos + 1];
-    if (intro == '[' && pos + 2 < s.size()) {
-      if (s[pos + 2] == 'M') {  // X10 mouse: button, column, row, each +32
-        if (pos + 6 > s.size()) break;
-        const int button = static_cast<uint8_t>(s[pos + 3]) - 32;
-        const int col = static_cast<uint8_t>(s[pos + 4]) - 33;
-        const int row = static_cast<uint8_t>(s[pos + 5]) - 33;
-        if (button >= 0)
-          if (auto event = mouseReport(button, col, row, false)) events.emplace_back(*event);
-        pos += 6;
-        continue;
-      }
-      Csi csi = parseCsi(s, pos + 2);
-      pos = csi.end;
-      if (csi.complete)
-        if (auto event = csiEvent(csi)) events.push_back(*event);
-      continue;
-    }
-    if (intro == 'O' && pos + 2 < s.size()) {
-      const char final = s[pos + 2];
-      pos += 3;
-      if (final == 'M') {
-        events.emplace_back(plainKey(key::kEnter));
-      } else if (auto code = finalKey(final)) {
-        events.emplace_back(plainKey(*code));
-      }
-      continue;
-    }
-    size_t at = pos + 1;
-    auto event = typed(at);
-    pos = at;
-    if (event && event->keyCode != 0) events.emplace_back(withMods(*event, forms::kAltBit));
   }
-  return events;
+  return out;
+}
+
+std::vector<InputEvent> InputDecoder::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  std::vector<InputEvent> out;
+  decode(false, out);
+  return out;
+}
+
+std::vector<InputEvent> InputDecoder::expire() {
+  std::vector<InputEvent> out;
+  if (!inPaste_) decode(true, out);
+  return out;
+}
+
+std::vector<InputEvent> InputDecoder::finish() {
+  std::vector<InputEvent> out;
+  if (inPaste_) {
+    paste_.append(pending_, 0, kPasteLimit - paste_.size());
+    pending_.clear();
+    endPaste(out);
+  }
+  decode(true, out);
+  return out;
+}
+
+void InputDecoder::endPaste(std::vector<InputEvent>& out) {
+  // A start marker inside a paste carries no text.
+  for (size_t at = paste_.find(kPasteStart); at != std::string::npos;
+       at = paste_.find(kPasteStart, at))
+    paste_.erase(at, kPasteStart.size());
+  std::string text = pasteToCp437(paste_);
+  paste_.clear();
+  inPaste_ = false;
+  if (!text.empty()) out.emplace_back(PasteEvent{std::move(text)});
+}
+
+// Moves the open paste's bytes from pending_ into paste_, ending it at the end marker. A tail
+// that may be the start of a cut end marker stays pending.
+void InputDecoder::takePaste(std::vector<InputEvent>& out) {
+  const size_t marker = pending_.find(kPasteEnd);
+  size_t take = marker;
+  if (marker == std::string::npos) {
+    take = pending_.size();
+    for (size_t keep = std::min(pending_.size(), kPasteEnd.size() - 1); keep > 0; --keep) {
+      if (std::string_view(pending_).substr(pending_.size() - keep) == kPasteEnd.substr(0, keep)) {
+        take = pending_.size() - keep;
+        break;
+      }
+    }
+  }
+  if (paste_.size() < kPasteLimit)
+    paste_.append(pending_, 0, std::min(take, kPasteLimit - paste_.size()));
+  if (marker == std::string::npos) {
+    pending_.erase(0, take);
+    return;
+  }
+  pending_.erase(0, marker + kPasteEnd.size());
+  endPaste(out);
+}
+
+void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
+  size_t pos = 0;
+  for (;;) {
+    if (inPaste_) {
+      pending_.erase(0, pos);
+      pos = 0;
+      takePaste(out);
+      if (inPaste_) return;
+    }
+    if (pos >= pending_.size()) break;
+    const std::string_view s(pending_);
+    const Step step = s[pos] == kEsc ? escapeAt(s, pos, final) : typedAt(s, pos, false);
+    if (step.cut) {
+      if (!final) break;
+      pos = step.end;
+      continue;
+    }
+    pos = step.end;
+    if (step.event) out.push_back(*step.event);
+    if (step.pasteStarts) inPaste_ = true;
+  }
+  pending_.erase(0, pos);
+}
+
+std::vector<InputEvent> decodeBytes(std::string_view bytes) {
+  InputDecoder decoder;
+  std::vector<InputEvent> out = decoder.feed(bytes);
+  for (auto& event : decoder.finish()) out.push_back(std::move(event));
+  return out;
 }
 
 forms::MouseEvent::Kind ClickTracker::press(int row, int col, int64_t nowMs) {

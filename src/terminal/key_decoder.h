@@ -1,11 +1,12 @@
-// Turns terminal input (curses key codes or raw bytes) into the toolkit's key and mouse events.
+// Turns the bytes a terminal sends into the toolkit's key, mouse and paste events.
 // Pure: no terminal is needed, so tests and the fuzzer drive it directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -13,13 +14,16 @@
 
 namespace terminal {
 
-using InputEvent = std::variant<forms::KeyEvent, forms::MouseEvent>;
-
-// One value as get_wch returns it: a character (Unicode) or a function-key code.
-struct CursesKey {
-  bool function = false;
-  int value = 0;
+// Text pasted while the terminal's bracketed paste mode is on, in code page 437 bytes.
+struct PasteEvent {
+  std::string bytes;
+  bool operator==(const PasteEvent&) const = default;
 };
+
+using InputEvent = std::variant<forms::KeyEvent, forms::MouseEvent, PasteEvent>;
+
+// The most bytes one paste keeps; the rest of a longer paste is dropped.
+inline constexpr size_t kPasteLimit = 64 * 1024;
 
 // Shift bits of a terminal modifier digit (2 Shift, 3 Alt, 4 Alt+Shift, 5 Ctrl, 6 Ctrl+Shift,
 // 7 Ctrl+Alt, 8 all three); 0 for anything else.
@@ -30,33 +34,49 @@ int modifierBits(int digit);
 // converted to code page 437 and dropped when it lacks them.
 std::optional<forms::KeyEvent> characterKey(char32_t ch);
 
-// Curses function-key codes to events. The standard KEY_* codes are known from the start;
-// the extended codes of modified keys differ between terminfo entries, so they are added at
-// start-up from their keyname() text or, where terminfo lacks them, by an explicit entry.
-class KeyDecoder {
+// Pasted UTF-8 text as code page 437 bytes, with the table typed keys use. Line ends (CR LF,
+// CR, LF) become one LF and tabs stay, for the receiving control to handle; other control
+// characters, invalid UTF-8 and characters code page 437 lacks are dropped.
+std::string pasteToCp437(std::string_view utf8);
+
+// Decodes a terminal's input stream read by read: UTF-8 text, CSI and SS3 key sequences
+// (xterm, tmux, rxvt and Linux console forms), X10 and SGR mouse reports, and bracketed
+// paste (ESC [200~ ... ESC [201~). Mouse cells are 0-based terminal cells; a mouse report
+// gives Press, Release or a wheel event (double clicks are told by ClickTracker). Malformed
+// or unknown sequences are dropped.
+//
+// An escape followed by a key in the same read is Alt+that key. A sequence or character cut
+// by the end of a read waits for the next one; if none comes within the escape delay the
+// reader calls expire(), and a lone ESC is then Esc.
+class InputDecoder {
  public:
-  KeyDecoder();
+  // The events of one read, including what earlier reads left unfinished.
+  std::vector<InputEvent> feed(std::string_view bytes);
 
-  // Registers an extended key by its keyname() text such as "kUP5" or "kDN"; returns false
-  // (and registers nothing) when the name is not a modified cursor or editing key.
-  bool addNamedKey(int code, std::string_view name);
-  void addKey(int code, forms::KeyEvent event);
+  // No byte came within the escape delay: a lone ESC is Esc, ESC and one more byte is Alt+that
+  // byte, the rest of a cut sequence is dropped. An open paste stays open.
+  std::vector<InputEvent> expire();
 
-  std::optional<forms::KeyEvent> functionKey(int code) const;
+  // The input ended, or an open paste has had no byte for a long while: everything pending is
+  // decoded as it stands and an open paste is delivered with what it holds.
+  std::vector<InputEvent> finish();
 
-  // Decodes what one read returned; 27 followed by a key in the same read is Alt+that key,
-  // a lone 27 is Esc.
-  std::vector<forms::KeyEvent> decode(const std::vector<CursesKey>& burst) const;
+  // True while bytes of a key sequence wait for the rest (the reader waits the escape delay).
+  bool waiting() const { return !inPaste_ && !pending_.empty(); }
+  // True between the start of a paste and its end marker.
+  bool inPaste() const { return inPaste_; }
 
  private:
-  std::optional<forms::KeyEvent> single(const CursesKey& key) const;
-  std::unordered_map<int, forms::KeyEvent> table_;
+  void decode(bool final, std::vector<InputEvent>& out);
+  void takePaste(std::vector<InputEvent>& out);
+  void endPaste(std::vector<InputEvent>& out);
+
+  std::string pending_;  // bytes not decoded yet
+  bool inPaste_ = false;
+  std::string paste_;  // the open paste's raw bytes, at most kPasteLimit
 };
 
-// Decodes raw terminal bytes: UTF-8 text, CSI and SS3 key sequences, X10 and SGR mouse
-// reports. Mouse cells are 0-based terminal cells; every mouse report gives Press, Release
-// or a wheel event (double clicks are told by ClickTracker). Malformed or unknown sequences
-// are dropped.
+// Decodes a complete input: InputDecoder::feed then finish.
 std::vector<InputEvent> decodeBytes(std::string_view bytes);
 
 // Tells a double click from two presses: the second press at the same cell within the

@@ -2,18 +2,22 @@
 #include "terminal/terminal_session.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "terminal/cp437.h"
@@ -24,55 +28,129 @@ namespace {
 
 constexpr int kPalette[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 constexpr int kInputTimeoutMs = 200;
-constexpr int kFirstOwnKeyCode = 0x2000;  // above every code curses assigns itself
+// How long the rest of a key sequence may take after its ESC (as curses' ESCDELAY).
+constexpr int kEscapeDelayMs = 30;
+// A paste whose end marker has not come after this long without a byte is taken as it is.
+constexpr int kPasteIdleMs = 1000;
 
-// What the signal handler needs, prepared beforehand: it may only call async-signal-safe
-// functions, so it writes these bytes and restores the saved termios instead of calling endwin.
+// Mouse reports (press and release, SGR coordinates) and bracketed paste.
+constexpr std::string_view kModesOn = "\033[?1000h\033[?1006h\033[?2004h";
+constexpr std::string_view kModesOff = "\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+
+// What the signal handlers need, prepared beforehand: they may only call async-signal-safe
+// functions, so they write these bytes and restore the saved termios instead of calling
+// endwin.
 char gRestore[512];
 size_t gRestoreLength = 0;
 termios gSavedTermios{};
 bool gHaveTermios = false;
 volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWakePipe[2] = {-1, -1};  // the handlers wake poll() through it
 
-const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
-void restoreTerminalRaw() {
-  if (!gActive) return;
-  gActive = 0;
-  if (gRestoreLength > 0) {
-    ssize_t ignored = write(STDOUT_FILENO, gRestore, gRestoreLength);
-    (void)ignored;
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void writeRestore() {
+  if (gRestoreLength > 0) writeAll(STDOUT_FILENO, std::string_view(gRestore, gRestoreLength));
   if (gHaveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
 }
 
+void wake() {
+  const int saved = errno;
+  if (gWakePipe[1] >= 0) {
+    ssize_t ignored = write(gWakePipe[1], "x", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
 void onFatalSignal(int sig) {
-  restoreTerminalRaw();
+  if (gActive) {
+    gActive = 0;
+    writeRestore();
+  }
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered with the default action once the handler returns
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+// A stop from outside (kill -TSTP): restore the terminal, stop, and on continuing let the
+// event loop take the terminal back.
+void onStopSignal(int) {
+  const int saved = errno;
+  if (gActive) writeRestore();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(SIGTSTP);  // stops here until SIGCONT
+  install(SIGTSTP, onStopSignal);
+  errno = saved;
+}
+
+void onContinue(int) {
+  gContinued = 1;
+  wake();
+}
+
+void onResize(int) {
+  gResized = 1;
+  wake();
 }
 
 void endIfActive() {
   if (gActive) {
     gActive = 0;
+    writeAll(STDOUT_FILENO, kModesOff);
     endwin();
   }
 }
 
-void appendCapability(std::string& out, const char* name) {
+std::string capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
 }
 
 void prepareRestore() {
-  std::string out;
-  out += "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";  // mouse reports off
-  appendCapability(out, "sgr0");
-  appendCapability(out, "cnorm");
-  appendCapability(out, "rmkx");
-  appendCapability(out, "rmcup");
+  std::string out(kModesOff);
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) out += capability(name);
   gRestoreLength = std::min(out.size(), sizeof gRestore);
   std::memcpy(gRestore, out.data(), gRestoreLength);
+}
+
+// Refuses, before anything is drawn, a terminal curses cannot drive.
+std::string checkedTerminalType() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    throw UnusableTerminal("TERM is not set; a full-screen terminal is needed");
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK)
+    throw UnusableTerminal(std::string("unknown terminal type '") + term + "'");
+  const bool addressable = !capability("cup").empty();
+  del_curterm(cur_term);
+  if (!addressable)
+    throw UnusableTerminal(std::string("terminal type '") + term +
+                           "' cannot place the cursor; a full-screen terminal is needed");
+  return term;
 }
 
 int64_t nowMs() {
@@ -81,45 +159,53 @@ int64_t nowMs() {
       .count();
 }
 
-}  // namespace
-
-std::optional<Origin> screenOrigin(int terminalRows, int terminalCols) {
-  if (terminalRows < forms::kScreenRows || terminalCols < forms::kScreenCols) return std::nullopt;
-  return Origin{(terminalRows - forms::kScreenRows) / 2, (terminalCols - forms::kScreenCols) / 2};
+void drainWakePipe() {
+  char buffer[64];
+  while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
+  }
 }
+
+}  // namespace
 
 TerminalSession::TerminalSession() {
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const std::string term = checkedTerminalType();
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
-  if (initscr() == nullptr) throw std::runtime_error("cannot start the terminal");
+  if (newterm(term.c_str(), stdout, stdin) == nullptr)
+    throw UnusableTerminal("cannot start the terminal '" + term + "'");
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
-  mousemask(ALL_MOUSE_EVENTS, nullptr);
-  mouseinterval(0);  // presses come at once; double clicks are told apart here
+  meta(stdscr, TRUE);
+  typeahead(-1);  // input is read here, never by curses
   setupColors();
-  registerModifiedKeys();
   prepareRestore();
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    gWakePipe[0] = gWakePipe[1] = -1;
   gActive = 1;
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) {
     std::atexit(endIfActive);
     exitHookInstalled = true;
   }
-  for (int sig : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
-  }
+  // After newterm, so these replace the handlers curses installs for itself.
+  for (int sig : kFatalSignals) install(sig, onFatalSignal);
+  install(SIGTSTP, onStopSignal);
+  install(SIGCONT, onContinue);
+  install(SIGWINCH, onResize);
+  writeAll(STDOUT_FILENO, kModesOn);
 }
 
 TerminalSession::~TerminalSession() {
   for (int sig : kFatalSignals) std::signal(sig, SIG_DFL);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) std::signal(sig, SIG_DFL);
   endIfActive();
+}
+
+void TerminalSession::attach(forms::Surface& surface) {
+  surface_ = &surface;
+  router_ = std::make_unique<InputRouter>(surface);
 }
 
 void TerminalSession::setupColors() {
@@ -137,44 +223,6 @@ void TerminalSession::setupColors() {
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg)
         if (fg + bg > 0) init_pair(fg * 8 + bg, kPalette[fg], kPalette[bg]);
-  }
-}
-
-void TerminalSession::registerModifiedKeys() {
-  for (int code = KEY_MIN; code < KEY_MAX + 1024; ++code) {
-    const char* name = keyname(code);
-    if (name != nullptr) decoder_.addNamedKey(code, name);
-  }
-  // Where terminfo lacks the xterm sequences of modified cursor keys, teach them to curses.
-  int nextCode = kFirstOwnKeyCode;
-  const char finals[] = {'A', 'B', 'C', 'D', 'H', 'F'};
-  const int keys[] = {forms::key::kUp,   forms::key::kDown, forms::key::kRight,
-                      forms::key::kLeft, forms::key::kHome, forms::key::kEnd};
-  for (int m = 2; m <= 8; ++m) {
-    for (int i = 0; i < 6; ++i) {
-      const std::string seq = "\033[1;" + std::to_string(m) + finals[i];
-      const forms::KeyEvent event{keys[i], modifierBits(m), 0};
-      const int code = key_defined(seq.c_str());
-      if (code > 0) {
-        if (!decoder_.functionKey(code)) decoder_.addKey(code, event);
-      } else if (code == 0 && define_key(seq.c_str(), nextCode) == OK) {
-        decoder_.addKey(nextCode++, event);
-      }
-    }
-  }
-  // Home and End as other terminals (tmux, rxvt, the Linux console) send them, whatever the
-  // terminfo entry says.
-  const struct {
-    const char* seq;
-    int key;
-  } plain[] = {{"\033[1~", forms::key::kHome}, {"\033[4~", forms::key::kEnd},
-               {"\033[7~", forms::key::kHome}, {"\033[8~", forms::key::kEnd},
-               {"\033[H", forms::key::kHome},  {"\033[F", forms::key::kEnd},
-               {"\033OH", forms::key::kHome},  {"\033OF", forms::key::kEnd}};
-  for (const auto& p : plain) {
-    if (key_defined(p.seq) == 0 && define_key(p.seq, nextCode) == OK) {
-      decoder_.addKey(nextCode++, forms::KeyEvent{p.key, 0, 0});
-    }
   }
 }
 
@@ -206,10 +254,135 @@ void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) 
 
 void TerminalSession::loop(const std::function<bool()>& done) {
   if (surface_ == nullptr) return;
+  // Events are taken one at a time from the session's queue, so a nested loop (a modal box
+  // opened by one key) gets the keys typed after it, in order.
   while (!done()) {
-    paint();
-    readAndDeliver();
+    if (queue_.empty()) {
+      paint();
+      waitForInput(kInputTimeoutMs);
+      continue;
+    }
+    const InputEvent event = std::move(queue_.front());
+    queue_.pop_front();
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (router_->route(event, screenOrigin(rows, cols), nowMs()) == InputRouter::Action::Suspend)
+      suspend();
   }
+  paint();
+}
+
+void TerminalSession::queue(std::vector<InputEvent> events) {
+  for (auto& event : events) queue_.push_back(std::move(event));
+}
+
+void TerminalSession::waitForInput(int timeoutMs) {
+  handleSignals();
+  int64_t now = nowMs();
+  int wait = timeoutMs;
+  if (decoder_.inPaste())
+    wait = static_cast<int>(std::max<int64_t>(0, lastByteMs_ + kPasteIdleMs - now));
+  else if (decoder_.waiting())
+    wait = static_cast<int>(std::max<int64_t>(0, lastByteMs_ + kEscapeDelayMs - now));
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  const int ready = poll(fds, gWakePipe[0] >= 0 ? 2 : 1, wait);
+  if (ready > 0) {
+    if (fds[1].revents & POLLIN) drainWakePipe();
+    if (fds[0].revents & POLLIN) {
+      readBytes();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      std::raise(SIGHUP);  // the terminal is gone
+    }
+  }
+  handleSignals();
+  now = nowMs();
+  if (decoder_.inPaste() && now - lastByteMs_ >= kPasteIdleMs)
+    queue(decoder_.finish());
+  else if (decoder_.waiting() && now - lastByteMs_ >= kEscapeDelayMs)
+    queue(decoder_.expire());
+}
+
+void TerminalSession::readBytes() {
+  char buffer[4096];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    lastByteMs_ = nowMs();
+    queue(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    std::raise(SIGHUP);  // end of input: the terminal is gone
+  }
+}
+
+void TerminalSession::pushBackInput(std::string_view bytes) {
+  if (bytes.empty()) return;
+  lastByteMs_ = nowMs();
+  queue(decoder_.feed(bytes));
+}
+
+std::string TerminalSession::queryTerminal(
+    std::string_view query,
+    const std::function<std::optional<ReplySpan>(std::string_view)>& findReply, int timeoutMs) {
+  writeAll(STDOUT_FILENO, query);
+  std::string got;
+  const int64_t deadline = nowMs() + timeoutMs;
+  for (int64_t now = nowMs(); now < deadline; now = nowMs()) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(deadline - now)) <= 0 || !(fd.revents & POLLIN)) continue;
+    char buffer[512];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+    if (auto span = findReply(got); span && span->begin <= span->end && span->end <= got.size()) {
+      std::string reply = got.substr(span->begin, span->end - span->begin);
+      pushBackInput(got.substr(0, span->begin) + got.substr(span->end));
+      return reply;
+    }
+  }
+  pushBackInput(got);
+  return {};
+}
+
+void TerminalSession::handleSignals() {
+  if (gContinued) {
+    // Stopped from outside: the handler restored the terminal; curses takes it back.
+    gContinued = 0;
+    endwin();
+    reenter();
+  }
+  if (gResized) {
+    gResized = 0;
+    applySize();
+  }
+}
+
+void TerminalSession::applySize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      is_term_resized(size.ws_row, size.ws_col))
+    resizeterm(size.ws_row, size.ws_col);
+  erase();
+  paintedValid_ = false;
+}
+
+void TerminalSession::suspend() {
+  writeAll(STDOUT_FILENO, kModesOff);
+  endwin();
+  gActive = 0;
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // stops here until the shell continues the editor
+  install(SIGTSTP, onStopSignal);
+  gActive = 1;
+  gContinued = 0;
+  reenter();
+}
+
+// Back from a stop, after endwin: modes on again, the size as it is now, everything redrawn.
+void TerminalSession::reenter() {
+  gActive = 1;
+  writeAll(STDOUT_FILENO, kModesOn);
+  applySize();
+  clearok(curscr, TRUE);
+  cursorState_ = -1;
   paint();
 }
 
@@ -249,69 +422,11 @@ void TerminalSession::paint() {
   }
   painted_ = screen;
   paintedValid_ = true;
-  origin_ = *origin;
   int cursorRow = 0, cursorCol = 0;
   const bool show = surface_->cursor(cursorRow, cursorCol) && screen.contains(cursorRow, cursorCol);
   if (cursorState_ != (show ? 1 : 0)) curs_set(cursorState_ = show ? 1 : 0);
   if (show) move(origin->row + cursorRow, origin->col + cursorCol);
   ::refresh();
-}
-
-void TerminalSession::readAndDeliver() {
-  timeout(kInputTimeoutMs);
-  wint_t first = 0;
-  const int result = get_wch(&first);
-  if (result == ERR) return;
-  std::vector<CursesKey> burst{{result == KEY_CODE_YES, static_cast<int>(first)}};
-  bool mouseAfter = false;
-  if (result == OK && first == 27) {
-    // Alt+letter: the letter is already waiting; a lone Esc has nothing behind it.
-    timeout(0);
-    wint_t next = 0;
-    const int nextResult = get_wch(&next);
-    if (nextResult == KEY_CODE_YES && next == KEY_MOUSE) {
-      mouseAfter = true;
-    } else if (nextResult == KEY_CODE_YES && next == KEY_RESIZE) {
-      erase();
-      paintedValid_ = false;
-    } else if (nextResult != ERR) {
-      burst.push_back({nextResult == KEY_CODE_YES, static_cast<int>(next)});
-    }
-    timeout(kInputTimeoutMs);
-  } else if (result == KEY_CODE_YES && first == KEY_RESIZE) {
-    erase();
-    paintedValid_ = false;
-    return;
-  } else if (result == KEY_CODE_YES && first == KEY_MOUSE) {
-    handleMouse();
-    return;
-  }
-  for (const auto& event : decoder_.decode(burst)) surface_->key(event);
-  if (mouseAfter) handleMouse();
-}
-
-void TerminalSession::handleMouse() {
-  MEVENT report{};
-  if (getmouse(&report) != OK || !paintedValid_) return;
-  const int row = report.y - origin_.row, col = report.x - origin_.col;
-  if (row < 0 || row >= forms::kScreenRows || col < 0 || col >= forms::kScreenCols) return;
-  auto deliver = [&](forms::MouseEvent::Kind kind) {
-    surface_->mouse(forms::MouseEvent{kind, row, col});
-  };
-  // Reports that arrive together are merged by curses into clicks even without an interval.
-  const mmask_t state = report.bstate;
-  if (state & BUTTON1_DOUBLE_CLICKED) {
-    deliver(forms::MouseEvent::Kind::DoubleClick);
-  } else if (state & BUTTON1_TRIPLE_CLICKED) {
-    deliver(forms::MouseEvent::Kind::Press);
-  } else if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
-    deliver(clicks_.press(row, col, nowMs()));
-  }
-  if (state &
-      (BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED))
-    deliver(forms::MouseEvent::Kind::Release);
-  if (state & BUTTON4_PRESSED) deliver(forms::MouseEvent::Kind::WheelUp);
-  if (state & BUTTON5_PRESSED) deliver(forms::MouseEvent::Kind::WheelDown);
 }
 
 }  // namespace terminal

@@ -1,27 +1,40 @@
-// The desktop front end on a real terminal (ncursesw): painting, input, resize, shutdown.
+// The desktop front end on a real terminal: ncursesw paints; input is read from the terminal's
+// bytes and decoded here; resize, suspend and shutdown are handled here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "forms/host.h"
+#include "terminal/input_router.h"
 #include "terminal/key_decoder.h"
 
 namespace terminal {
 
-// Where the 80 x 25 screen stands in a terminal of the given size; nullopt when it is too small.
-struct Origin {
-  int row = 0;
-  int col = 0;
+// The terminal cannot be driven (unknown TERM, or no cursor addressing such as TERM=dumb).
+class UnusableTerminal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
-std::optional<Origin> screenOrigin(int terminalRows, int terminalCols);
 
-inline constexpr const char* kTooSmallMessage = "Terminal too small: 80 x 25 needed";
+// Where a terminal's reply stands in the bytes read so far: [begin, end).
+struct ReplySpan {
+  size_t begin = 0;
+  size_t end = 0;
+};
 
-// One curses session per process. The constructor starts curses (and installs signal
-// handlers that restore the terminal); the destructor ends it.
+// One curses session per process, on standard input and output. The constructor starts
+// curses, turns on mouse reports and bracketed paste, and installs signal handlers that
+// restore the terminal (fatal signals, SIGQUIT, suspend and continue, resize); the
+// destructor ends it all. Throws UnusableTerminal before drawing anything when the terminal
+// cannot be driven.
 class TerminalSession : public forms::FrontEnd {
  public:
   TerminalSession();
@@ -30,7 +43,7 @@ class TerminalSession : public forms::FrontEnd {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // The surface painted and fed with events; needed before refresh() or runUntil().
-  void attach(forms::Surface& surface) { surface_ = &surface; }
+  void attach(forms::Surface& surface);
 
   // Attaches the surface and runs until it asks to quit.
   void run(forms::Surface& surface);
@@ -39,24 +52,42 @@ class TerminalSession : public forms::FrontEnd {
   void showPictureUntilKey(const forms::IndexedPicture& picture) override;
   void refresh() override;
 
+  // Asks the terminal something (a device attributes request, say) and waits at most
+  // timeoutMs for the answer. findReply is called with all bytes read since the query and
+  // returns where a complete reply stands in them, or nullopt while it is not complete.
+  // Returns the reply, or an empty string at the time-out. Every byte that is not the reply
+  // (keys the user typed meanwhile) goes back into the input, in order. Call it while the
+  // session owns the terminal (not between endwin and the return to curses).
+  std::string queryTerminal(
+      std::string_view query,
+      const std::function<std::optional<ReplySpan>(std::string_view)>& findReply, int timeoutMs);
+
+  // Puts bytes back into the input as if the terminal had just sent them.
+  void pushBackInput(std::string_view bytes);
+
  private:
   void loop(const std::function<bool()>& done);
   void paint();
-  void readAndDeliver();
-  void handleMouse();
+  void waitForInput(int timeoutMs);
+  void readBytes();
+  void handleSignals();
+  void applySize();
+  void suspend();
+  void reenter();
+  void queue(std::vector<InputEvent> events);
   void setupColors();
-  void registerModifiedKeys();
   int attributesFor(uint8_t fg, uint8_t bg) const;
 
   forms::Surface* surface_ = nullptr;
-  KeyDecoder decoder_;
-  ClickTracker clicks_;
+  std::unique_ptr<InputRouter> router_;
+  InputDecoder decoder_;
+  std::deque<InputEvent> queue_;
+  int64_t lastByteMs_ = 0;
   forms::Screen painted_;
   bool paintedValid_ = false;
   bool utf8_ = true;
   int colorMode_ = 0;  // 0 none, 8 or 16 colours
   int cursorState_ = -1;
-  Origin origin_;
 };
 
 }  // namespace terminal

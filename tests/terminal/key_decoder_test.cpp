@@ -1,7 +1,5 @@
-#define NCURSES_NOMACROS
 #include "terminal/key_decoder.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,130 +12,32 @@ using forms::KeyEvent;
 using forms::MouseEvent;
 namespace key = forms::key;
 constexpr int S = forms::kShiftBit, C = forms::kCtrlBit, A = forms::kAltBit;
-
-CursesKey fn(int code) {
-  return {true, code};
-}
-CursesKey chr(int ch) {
-  return {false, ch};
-}
-
-std::string describe(const std::vector<KeyEvent>& events) {
-  std::string out;
-  for (const auto& e : events)
-    out += "{" + std::to_string(e.keyCode) + "," + std::to_string(e.shift) + "," +
-           std::to_string(e.ch) + "}";
-  return out;
-}
-
-struct CursesCase {
-  const char* name;
-  std::vector<CursesKey> burst;
-  std::vector<KeyEvent> expected;
-};
-
-TEST(KeyDecoderTest, CursesBurstsGiveTheOldKeyCodes) {
-  const CursesCase cases[] = {
-      {"up", {fn(KEY_UP)}, {{key::kUp, 0, 0}}},
-      {"shift up", {fn(KEY_SR)}, {{key::kUp, S, 0}}},
-      {"shift down", {fn(KEY_SF)}, {{key::kDown, S, 0}}},
-      {"shift left", {fn(KEY_SLEFT)}, {{key::kLeft, S, 0}}},
-      {"shift right", {fn(KEY_SRIGHT)}, {{key::kRight, S, 0}}},
-      {"shift tab", {fn(KEY_BTAB)}, {{key::kTab, S, 0}}},
-      {"F1", {fn(KEY_F(1))}, {{key::kF1, 0, 0}}},
-      {"F10", {fn(KEY_F(10))}, {{key::kF10, 0, 0}}},
-      {"shift F1 as F13", {fn(KEY_F(13))}, {{key::kF1, S, 0}}},
-      {"page down", {fn(KEY_NPAGE)}, {{key::kPageDown, 0, 0}}},
-      {"delete", {fn(KEY_DC)}, {{key::kDelete, 0, 0}}},
-      {"backspace key", {fn(KEY_BACKSPACE)}, {{key::kBackspace, 0, 0}}},
-      {"DEL byte is backspace", {chr(127)}, {{key::kBackspace, 0, 0}}},
-      {"enter", {chr(13)}, {{key::kEnter, 0, 0}}},
-      {"tab", {chr(9)}, {{key::kTab, 0, 0}}},
-      {"ctrl+c is a key", {chr(3)}, {{'C', C, 0}}},
-      {"lower letter", {chr('a')}, {{'A', 0, 'a'}}},
-      {"upper letter", {chr('A')}, {{'A', S, 'A'}}},
-      {"digit", {chr('7')}, {{'7', 0, '7'}}},
-      {"unicode letter to cp437", {chr(0xE9)}, {{0x82, 0, 0x82}}},
-      {"unmappable dropped", {chr(0x20AC)}, {}},
-      {"lone escape", {chr(27)}, {{key::kEscape, 0, 0}}},
-      {"alt+letter", {chr(27), chr('f')}, {{'F', A, 0}}},
-      {"alt+shift+letter", {chr(27), chr('F')}, {{'F', A | S, 0}}},
-      {"escape before arrow is alt", {chr(27), fn(KEY_UP)}, {{key::kUp, A, 0}}},
-      {"two escapes", {chr(27), chr(27)}, {{key::kEscape, 0, 0}, {key::kEscape, 0, 0}}},
-      {"unknown code dropped", {fn(KEY_MAX + 900)}, {}},
-  };
-  KeyDecoder decoder;
-  for (const auto& c : cases)
-    EXPECT_EQ(describe(decoder.decode(c.burst)), describe(c.expected)) << c.name;
-}
-
-TEST(KeyDecoderTest, PunctuationNeverPosesAsACursorKey) {
-  // '&' is byte 38 (Up), '(' 40 (Down), '.' 46 (Delete), '-' 45 (Insert).
-  KeyDecoder decoder;
-  for (char ch : std::string("&('%$#!\".-")) {
-    auto events = decoder.decode({chr(ch)});
-    ASSERT_EQ(events.size(), 1u) << ch;
-    EXPECT_EQ(events[0].ch, static_cast<uint8_t>(ch));
-    for (int cursor : {key::kUp, key::kDown, key::kLeft, key::kRight, key::kHome, key::kEnd,
-                       key::kPageUp, key::kPageDown, key::kInsert, key::kDelete})
-      EXPECT_NE(events[0].keyCode, cursor) << ch;
-  }
-}
-
-TEST(KeyDecoderTest, ExtendedKeysAreLearntFromTheirNames) {
-  struct Named {
-    const char* name;
-    bool known;
-    KeyEvent expected;
-  };
-  const Named names[] = {
-      {"kUP5", true, {key::kUp, C, 0}},
-      {"kDN6", true, {key::kDown, C | S, 0}},
-      {"kLFT3", true, {key::kLeft, A, 0}},
-      {"kRIT4", true, {key::kRight, A | S, 0}},
-      {"kHOM7", true, {key::kHome, C | A, 0}},
-      {"kEND8", true, {key::kEnd, C | A | S, 0}},
-      {"kNXT5", true, {key::kPageDown, C, 0}},
-      {"kDC2", true, {key::kDelete, S, 0}},
-      {"kUP", true, {key::kUp, S, 0}},
-      {"kUP9", false, {}},
-      {"kUP1", false, {}},
-      {"kXYZ5", false, {}},
-      {"KEY_UP", false, {}},
-  };
-  KeyDecoder decoder;
-  int code = 600;  // codes differ between terminfo entries; any free number will do
-  for (const auto& n : names) {
-    ++code;
-    EXPECT_EQ(decoder.addNamedKey(code, n.name), n.known) << n.name;
-    auto event = decoder.functionKey(code);
-    EXPECT_EQ(event.has_value(), n.known) << n.name;
-    if (event && n.known) {
-      EXPECT_EQ(*event, n.expected) << n.name;
-    }
-  }
-  // An explicitly defined sequence code.
-  decoder.addKey(0x2000, {key::kUp, C, 0});
-  EXPECT_EQ(describe(decoder.decode({chr(27), fn(0x2000)})), describe({{key::kUp, C | A, 0}}));
-}
-
-TEST(KeyDecoderTest, ModifierDigits) {
-  const int expected[] = {0, 0, S, A, A | S, C, C | S, C | A, C | A | S, 0};
-  for (int digit = 0; digit <= 9; ++digit) EXPECT_EQ(modifierBits(digit), expected[digit]) << digit;
-}
+using K = MouseEvent::Kind;
 
 std::string describe(const std::vector<InputEvent>& events) {
   std::string out;
   for (const auto& e : events) {
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
-      out += "K" + describe(std::vector<KeyEvent>{*k});
+      out += "K{" + std::to_string(k->keyCode) + "," + std::to_string(k->shift) + "," +
+             std::to_string(k->ch) + "}";
+    } else if (const auto* m = std::get_if<MouseEvent>(&e)) {
+      out += "M{" + std::to_string(static_cast<int>(m->kind)) + "," + std::to_string(m->row) + "," +
+             std::to_string(m->col) + "}";
     } else {
-      const auto& m = std::get<MouseEvent>(e);
-      out += "M{" + std::to_string(static_cast<int>(m.kind)) + "," + std::to_string(m.row) + "," +
-             std::to_string(m.col) + "}";
+      out += "P{";
+      for (unsigned char c : std::get<PasteEvent>(e).bytes) out += std::to_string(c) + ".";
+      out += "}";
     }
   }
   return out;
+}
+
+KeyEvent k(int code, int shift = 0, uint8_t ch = 0) {
+  return KeyEvent{code, shift, ch};
+}
+
+PasteEvent paste(std::string bytes) {
+  return PasteEvent{std::move(bytes)};
 }
 
 std::string x10(int button, int col, int row) {
@@ -151,35 +51,124 @@ struct ByteCase {
   std::vector<InputEvent> expected;
 };
 
-TEST(KeyDecoderTest, RawBytesGiveKeysAndMouseEvents) {
-  using K = MouseEvent::Kind;
-  const ByteCase cases[] = {
-      {"csi up", "\033[A", {KeyEvent{key::kUp, 0, 0}}},
-      {"ctrl up", "\033[1;5A", {KeyEvent{key::kUp, C, 0}}},
-      {"shift down", "\033[1;2B", {KeyEvent{key::kDown, S, 0}}},
-      {"alt left", "\033[1;3D", {KeyEvent{key::kLeft, A, 0}}},
-      {"ctrl shift right", "\033[1;6C", {KeyEvent{key::kRight, C | S, 0}}},
-      {"all three home", "\033[1;8H", {KeyEvent{key::kHome, C | A | S, 0}}},
-      {"ss3 up", "\033OA", {KeyEvent{key::kUp, 0, 0}}},
-      {"ss3 F1", "\033OP", {KeyEvent{key::kF1, 0, 0}}},
-      {"ss3 F4", "\033OS", {KeyEvent{key::kF4, 0, 0}}},
-      {"F5", "\033[15~", {KeyEvent{key::kF5, 0, 0}}},
-      {"F10", "\033[21~", {KeyEvent{key::kF10, 0, 0}}},
-      {"ctrl F1", "\033[1;5P", {KeyEvent{key::kF1, C, 0}}},
-      {"delete", "\033[3~", {KeyEvent{key::kDelete, 0, 0}}},
-      {"ctrl page up", "\033[5;5~", {KeyEvent{key::kPageUp, C, 0}}},
-      {"shift tab", "\033[Z", {KeyEvent{key::kTab, S, 0}}},
-      {"lone escape", "\033", {KeyEvent{key::kEscape, 0, 0}}},
-      {"alt+f", "\033f", {KeyEvent{'F', A, 0}}},
-      {"two escapes", "\033\033", {KeyEvent{key::kEscape, 0, 0}, KeyEvent{key::kEscape, 0, 0}}},
-      {"text then key", "x\033[B", {KeyEvent{'X', 0, 'x'}, KeyEvent{key::kDown, 0, 0}}},
-      {"utf-8 to cp437", "\xc3\xa9", {KeyEvent{0x82, 0, 0x82}}},
-      {"box drawing typed", "\xe2\x95\x94", {KeyEvent{0xC9, 0, 0xC9}}},
+void expectCases(const std::vector<ByteCase>& cases) {
+  for (const auto& c : cases)
+    EXPECT_EQ(describe(decodeBytes(c.bytes)), describe(c.expected)) << c.name;
+}
+
+TEST(KeyDecoderTest, TypedCharactersAndControlBytes) {
+  expectCases({
+      {"lower letter", "a", {k('A', 0, 'a')}},
+      {"upper letter", "A", {k('A', S, 'A')}},
+      {"digit", "7", {k('7', 0, '7')}},
+      {"enter as CR", "\r", {k(key::kEnter)}},
+      {"enter as LF", "\n", {k(key::kEnter)}},
+      {"tab", "\t", {k(key::kTab)}},
+      {"backspace as DEL", "\x7f", {k(key::kBackspace)}},
+      {"backspace as BS", "\x08", {k(key::kBackspace)}},
+      {"ctrl+c is a key", "\x03", {k('C', C)}},
+      {"ctrl+a", "\x01", {k('A', C)}},
+      {"ctrl+z", "\x1a", {k('Z', C)}},
+      {"ctrl+space", std::string(1, '\0'), {k(key::kSpace, C)}},
+      {"other control byte dropped", "\x1c", {}},
+      {"utf-8 to cp437", "\xc3\xa9", {k(0x82, 0, 0x82)}},
+      {"box drawing typed", "\xe2\x95\x94", {k(0xC9, 0, 0xC9)}},
       {"unmappable dropped", "\xe2\x82\xac", {}},
       {"invalid utf-8 dropped", "\xff\xc3", {}},
-      {"ctrl+c", "\x03", {KeyEvent{'C', C, 0}}},
-      {"incomplete csi dropped", "\033[1;5", {}},
-      {"unknown csi dropped", "\033[99~a", {KeyEvent{'A', 0, 'a'}}},
+      {"text then key", "x\033[B", {k('X', 0, 'x'), k(key::kDown)}},
+  });
+}
+
+TEST(KeyDecoderTest, EscapeAndAltKeys) {
+  expectCases({
+      {"lone escape", "\033", {k(key::kEscape)}},
+      {"two escapes", "\033\033", {k(key::kEscape), k(key::kEscape)}},
+      {"alt+f", "\033f", {k('F', A)}},
+      {"alt+shift+f", "\033F", {k('F', A | S)}},
+      {"alt+digit", "\0335", {k('5', A)}},
+      {"alt+backspace", "\033\x7f", {k(key::kBackspace, A)}},
+      {"alt+enter", "\033\r", {k(key::kEnter, A)}},
+      {"escape before a cursor key is alt", "\033\033[A", {k(key::kUp, A)}},
+      {"escape before an ss3 key is alt", "\033\033OD", {k(key::kLeft, A)}},
+      {"escape before a letter", "\033\033x", {k(key::kEscape), k('X', A)}},
+      {"alt+bracket at the end", "\033[", {k(219, A)}},
+  });
+}
+
+TEST(KeyDecoderTest, CursorAndEditingKeysOfEveryTerminalFamily) {
+  expectCases({
+      // xterm and tmux, normal and application cursor mode
+      {"csi up", "\033[A", {k(key::kUp)}},
+      {"csi down", "\033[B", {k(key::kDown)}},
+      {"csi right", "\033[C", {k(key::kRight)}},
+      {"csi left", "\033[D", {k(key::kLeft)}},
+      {"ss3 up", "\033OA", {k(key::kUp)}},
+      {"ss3 left", "\033OD", {k(key::kLeft)}},
+      {"csi home", "\033[H", {k(key::kHome)}},
+      {"csi end", "\033[F", {k(key::kEnd)}},
+      {"ss3 home", "\033OH", {k(key::kHome)}},
+      {"ss3 end", "\033OF", {k(key::kEnd)}},
+      {"ss3 keypad enter", "\033OM", {k(key::kEnter)}},
+      {"shift up", "\033[1;2A", {k(key::kUp, S)}},
+      {"alt left", "\033[1;3D", {k(key::kLeft, A)}},
+      {"alt shift left", "\033[1;4D", {k(key::kLeft, A | S)}},
+      {"ctrl up", "\033[1;5A", {k(key::kUp, C)}},
+      {"ctrl shift right", "\033[1;6C", {k(key::kRight, C | S)}},
+      {"ctrl alt down", "\033[1;7B", {k(key::kDown, C | A)}},
+      {"all three home", "\033[1;8H", {k(key::kHome, C | A | S)}},
+      {"shift end", "\033[1;2F", {k(key::kEnd, S)}},
+      {"ss3 with modifier", "\033O5A", {k(key::kUp, C)}},
+      // tmux, rxvt and the Linux console Home and End
+      {"home 1~", "\033[1~", {k(key::kHome)}},
+      {"end 4~", "\033[4~", {k(key::kEnd)}},
+      {"home 7~", "\033[7~", {k(key::kHome)}},
+      {"end 8~", "\033[8~", {k(key::kEnd)}},
+      {"insert", "\033[2~", {k(key::kInsert)}},
+      {"delete", "\033[3~", {k(key::kDelete)}},
+      {"page up", "\033[5~", {k(key::kPageUp)}},
+      {"page down", "\033[6~", {k(key::kPageDown)}},
+      {"shift delete", "\033[3;2~", {k(key::kDelete, S)}},
+      {"ctrl page up", "\033[5;5~", {k(key::kPageUp, C)}},
+      {"shift tab", "\033[Z", {k(key::kTab, S)}},
+      // rxvt's own modified keys
+      {"rxvt shift up", "\033[a", {k(key::kUp, S)}},
+      {"rxvt shift down", "\033[b", {k(key::kDown, S)}},
+      {"rxvt shift right", "\033[c", {k(key::kRight, S)}},
+      {"rxvt shift left", "\033[d", {k(key::kLeft, S)}},
+      {"rxvt ctrl up", "\033Oa", {k(key::kUp, C)}},
+      {"rxvt ctrl left", "\033Od", {k(key::kLeft, C)}},
+      {"rxvt shift home", "\033[7$", {k(key::kHome, S)}},
+      {"rxvt ctrl end", "\033[8^", {k(key::kEnd, C)}},
+      {"rxvt ctrl shift delete", "\033[3@", {k(key::kDelete, C | S)}},
+  });
+}
+
+TEST(KeyDecoderTest, FunctionKeysOfEveryTerminalFamily) {
+  expectCases({
+      {"ss3 F1", "\033OP", {k(key::kF1)}},
+      {"ss3 F2", "\033OQ", {k(key::kF2)}},
+      {"ss3 F3", "\033OR", {k(key::kF3)}},
+      {"ss3 F4", "\033OS", {k(key::kF4)}},
+      {"rxvt F1", "\033[11~", {k(key::kF1)}},
+      {"rxvt F4", "\033[14~", {k(key::kF4)}},
+      {"linux F1", "\033[[A", {k(key::kF1)}},
+      {"linux F5", "\033[[E", {k(key::kF5)}},
+      {"F5", "\033[15~", {k(key::kF5)}},
+      {"F6", "\033[17~", {k(key::kF6)}},
+      {"F9", "\033[20~", {k(key::kF9)}},
+      {"F10", "\033[21~", {k(key::kF10)}},
+      {"F11", "\033[23~", {k(key::kF10 + 1)}},
+      {"F12", "\033[24~", {k(key::kF10 + 2)}},
+      {"ctrl F1", "\033[1;5P", {k(key::kF1, C)}},
+      {"shift F5", "\033[15;2~", {k(key::kF5, S)}},
+      {"F13 is shift F1", "\033[25~", {k(key::kF1, S)}},
+      {"F15 is shift F3", "\033[28~", {k(key::kF3, S)}},
+      {"F20 is shift F8", "\033[34~", {k(key::kF1 + 7, S)}},
+  });
+}
+
+TEST(KeyDecoderTest, MouseReportsAndOtherSequences) {
+  expectCases({
       {"x10 press", x10(0, 10, 5), {MouseEvent{K::Press, 5, 10}}},
       {"x10 release", x10(3, 79, 24), {MouseEvent{K::Release, 24, 79}}},
       {"x10 wheel up", x10(64, 0, 0), {MouseEvent{K::WheelUp, 0, 0}}},
@@ -187,25 +176,151 @@ TEST(KeyDecoderTest, RawBytesGiveKeysAndMouseEvents) {
       {"x10 truncated", "\033[M !", {}},
       {"sgr press", "\033[<0;11;6M", {MouseEvent{K::Press, 5, 10}}},
       {"sgr release", "\033[<0;11;6m", {MouseEvent{K::Release, 5, 10}}},
+      {"sgr shift press", "\033[<4;1;1M", {MouseEvent{K::Press, 0, 0}}},
+      {"sgr wheel up", "\033[<64;3;2M", {MouseEvent{K::WheelUp, 1, 2}}},
       {"sgr wheel down", "\033[<65;1;1M", {MouseEvent{K::WheelDown, 0, 0}}},
       {"sgr motion ignored", "\033[<32;5;5M", {}},
+      {"sgr right button ignored", "\033[<2;5;5M", {}},
       {"sgr wide terminal", "\033[<0;200;60M", {MouseEvent{K::Press, 59, 199}}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(describe(decodeBytes(c.bytes)), describe(c.expected)) << c.name;
+      {"incomplete csi dropped", "\033[1;5", {}},
+      {"unknown csi dropped", "\033[99~a", {k('A', 0, 'a')}},
+      {"terminal reply dropped", "\033[?62;4cz", {k('Z', 0, 'z')}},
+      {"csi broken by a control byte", "\033[1\x01", {k('A', C)}},
+  });
 }
 
-TEST(KeyDecoderTest, EveryPrefixOfAStreamDecodesSafely) {
-  const std::string stream =
-      "a\033[1;5A\033OP" + x10(0, 3, 4) + "\033[<0;11;6M\xc3\xa9\033f\033[15~";
-  const size_t full = decodeBytes(stream).size();
-  EXPECT_EQ(full, 8u);
-  for (size_t n = 0; n <= stream.size(); ++n)
-    EXPECT_LE(decodeBytes(stream.substr(0, n)).size(), full);
+TEST(KeyDecoderTest, PunctuationNeverPosesAsACursorKey) {
+  // '&' is byte 38 (Up), '(' 40 (Down), '.' 46 (Delete), '-' 45 (Insert).
+  for (char ch : std::string("&('%$#!\".-")) {
+    auto events = decodeBytes(std::string(1, ch));
+    ASSERT_EQ(events.size(), 1u) << ch;
+    const auto& event = std::get<KeyEvent>(events[0]);
+    EXPECT_EQ(event.ch, static_cast<uint8_t>(ch));
+    for (int cursor : {key::kUp, key::kDown, key::kLeft, key::kRight, key::kHome, key::kEnd,
+                       key::kPageUp, key::kPageDown, key::kInsert, key::kDelete})
+      EXPECT_NE(event.keyCode, cursor) << ch;
+  }
+}
+
+TEST(KeyDecoderTest, ModifierDigits) {
+  const int expected[] = {0, 0, S, A, A | S, C, C | S, C | A, C | A | S, 0};
+  for (int digit = 0; digit <= 9; ++digit) EXPECT_EQ(modifierBits(digit), expected[digit]) << digit;
+}
+
+// Reads split anywhere give the events of the whole input, as long as the escape delay does
+// not pass between them.
+TEST(InputDecoderTest, AReadSplitAnywhereGivesTheSameEvents) {
+  const std::string streams[] = {
+      "a\033[1;5A\033OP" + x10(0, 3, 4) + "\033[<0;11;6M\xc3\xa9\033f\033[15~\033[[B\033\033[C",
+      "x\033[200~Paste \xc3\xa9\r\n\033[A\tTwo\033[201~y\033[Z",
+  };
+  for (const auto& stream : streams) {
+    const std::string whole = describe(decodeBytes(stream));
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+      InputDecoder decoder;
+      auto events = decoder.feed(stream.substr(0, cut));
+      for (auto& e : decoder.feed(stream.substr(cut))) events.push_back(e);
+      for (auto& e : decoder.finish()) events.push_back(e);
+      EXPECT_EQ(describe(events), whole) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(InputDecoderTest, CutSequencesWaitUntilTheEscapeDelayPasses) {
+  struct Case {
+    const char* name;
+    std::string first;  // read, then the delay passes, then second is read
+    std::string second;
+    std::vector<InputEvent> beforeDelay, atDelay, afterDelay;
+  };
+  const Case cases[] = {
+      {"lone escape", "\033", "f", {}, {k(key::kEscape)}, {k('F', 0, 'f')}},
+      {"escape and letter in one read", "\033f", "", {k('F', A)}, {}, {}},
+      {"cut csi is dropped", "\033[1;5", "A", {}, {}, {k('A', S, 'A')}},
+      {"escape and bracket", "\033[", "", {}, {k(219, A)}, {}},
+      {"escape and O", "\033O", "", {}, {k('O', A | S)}, {}},
+      {"cut utf-8 is dropped", "\xc3", "a", {}, {}, {k('A', 0, 'a')}},
+      {"text before a cut sequence",
+       "ab\033[",
+       "",
+       {k('A', 0, 'a'), k('B', 0, 'b')},
+       {k(219, A)},
+       {}},
+  };
+  for (const auto& c : cases) {
+    InputDecoder decoder;
+    EXPECT_EQ(describe(decoder.feed(c.first)), describe(c.beforeDelay)) << c.name;
+    EXPECT_EQ(decoder.waiting(), !c.atDelay.empty() || c.first != "\033f") << c.name;
+    EXPECT_EQ(describe(decoder.expire()), describe(c.atDelay)) << c.name;
+    EXPECT_FALSE(decoder.waiting()) << c.name;
+    EXPECT_EQ(describe(decoder.feed(c.second)), describe(c.afterDelay)) << c.name;
+  }
+}
+
+TEST(InputDecoderTest, BracketedPasteIsOneEventOfCodePage437Text) {
+  expectCases({
+      {"plain", "\033[200~Paste One\033[201~", {paste("Paste One")}},
+      {"line ends and tab kept for the control",
+       "\033[200~One\r\nTwo\rThree\nFour\tFive\033[201~",
+       {paste("One\nTwo\nThree\nFour\tFive")}},
+      {"utf-8 converted",
+       "\033[200~\xc3\xa9\xe2\x95\x94\xe2\x82\xac\033[201~",
+       {paste("\x82\xc9")}},
+      {"keys around it stay keys",
+       "a\033[200~b\033[201~\r",
+       {k('A', 0, 'a'), paste("b"), k(key::kEnter)}},
+      {"sequences inside are text, not keys",
+       "\033[200~x\033[Ay\033\033fz\033[201~",
+       {paste("x[Ayfz")}},
+      {"a start marker inside is dropped", "\033[200~a\033[200~b\033[201~", {paste("ab")}},
+      {"control bytes inside dropped", "\033[200~a\x03\x7f\x1a b\033[201~", {paste("a b")}},
+      {"empty paste gives nothing", "\033[200~\033[201~", {}},
+      {"stray end marker ignored", "\033[201~q", {k('Q', 0, 'q')}},
+      {"unterminated paste delivered at the end of input",
+       "\033[200~open\rend",
+       {paste("open\nend")}},
+  });
+}
+
+TEST(InputDecoderTest, AnUnterminatedPasteNeitherTypesKeysNorGrowsWithoutBound) {
+  InputDecoder decoder;
+  EXPECT_TRUE(decoder.feed("\033[200~abc\r").empty());
+  EXPECT_TRUE(decoder.inPaste());
+  EXPECT_FALSE(decoder.waiting());
+  EXPECT_TRUE(decoder.expire().empty()) << "the escape delay does not end a paste";
+  EXPECT_TRUE(decoder.feed("\033[20").empty()) << "a cut end marker waits";
+  EXPECT_TRUE(decoder.feed("1").empty());
+  // Far more than the limit arrives; only the limit is kept.
+  const std::string flood(3 * kPasteLimit, 'x');
+  EXPECT_TRUE(decoder.feed(flood).empty());
+  auto events = decoder.feed("\033[201~q");
+  ASSERT_EQ(events.size(), 2u);
+  // The first 64 KiB of raw bytes: "abc\r", the broken marker (its ESC dropped), then x.
+  const std::string& text = std::get<PasteEvent>(events[0]).bytes;
+  EXPECT_EQ(text.size(), 64u * 1024 - 1);
+  EXPECT_TRUE(text == "abc\n[201" + std::string(64 * 1024 - 9, 'x')) << text.substr(0, 12);
+  EXPECT_EQ(describe({events[1]}), describe({k('Q', 0, 'q')}));
+  EXPECT_FALSE(decoder.inPaste());
+
+  // A paste whose end never comes is finished by the reader after a pause.
+  EXPECT_TRUE(decoder.feed("\033[200~late").empty());
+  EXPECT_EQ(describe(decoder.finish()), describe({paste("late")}));
+  EXPECT_EQ(describe(decoder.feed("a")), describe({k('A', 0, 'a')}));
+}
+
+TEST(InputDecoderTest, PasteTextConversion) {
+  const struct {
+    std::string utf8, cp437;
+  } cases[] = {
+      {"plain", "plain"},       {"a\r\nb", "a\nb"},   {"a\r\rb", "a\n\nb"},
+      {"a\n\rb", "a\n\nb"},     {"\t", "\t"},         {"\xc3\xa9t\xc3\xa9", "\x82t\x82"},
+      {"\xe2\x96\x91", "\xb0"},  // light shade
+      {"\xff\xfe", ""},         {"\x1b\x07\x7f", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pasteToCp437(c.utf8), c.cp437) << c.utf8;
 }
 
 TEST(ClickTrackerTest, SecondPressAtTheSameCellSoonIsADoubleClick) {
-  using K = MouseEvent::Kind;
   struct Step {
     int row, col;
     int64_t time;

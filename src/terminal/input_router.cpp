@@ -1,0 +1,34 @@
+#include "terminal/input_router.h"
+
+namespace terminal {
+
+std::optional<Origin> screenOrigin(int terminalRows, int terminalCols) {
+  if (terminalRows < forms::kScreenRows || terminalCols < forms::kScreenCols) return std::nullopt;
+  return Origin{(terminalRows - forms::kScreenRows) / 2, (terminalCols - forms::kScreenCols) / 2};
+}
+
+InputRouter::Action InputRouter::route(const InputEvent& event, std::optional<Origin> origin,
+                                       int64_t nowMs) {
+  if (const auto* k = std::get_if<forms::KeyEvent>(&event)) {
+    if (k->keyCode == 'Z' && k->shift == forms::kCtrlBit) return Action::Suspend;
+    if (origin) surface_->key(*k);
+    return Action::None;
+  }
+  if (!origin) return Action::None;
+  if (const auto* paste = std::get_if<PasteEvent>(&event)) {
+    surface_->paste(paste->bytes);
+    return Action::None;
+  }
+  forms::MouseEvent mouse = std::get<forms::MouseEvent>(event);
+  mouse.row -= origin->row;
+  mouse.col -= origin->col;
+  if (mouse.row < 0 || mouse.row >= forms::kScreenRows || mouse.col < 0 ||
+      mouse.col >= forms::kScreenCols)
+    return Action::None;
+  if (mouse.kind == forms::MouseEvent::Kind::Press)
+    mouse.kind = clicks_.press(mouse.row, mouse.col, nowMs);
+  surface_->mouse(mouse);
+  return Action::None;
+}
+
+}  // namespace terminal

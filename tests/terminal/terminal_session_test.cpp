@@ -1,0 +1,93 @@
+#include "terminal/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace terminal {
+namespace {
+
+struct ChildRun {
+  std::string output;  // everything the child wrote to its terminal
+  int status = 0;
+};
+
+// Runs body in a child process on a fresh pseudo-terminal of 80 x 25 with the given TERM.
+template <typename Body>
+ChildRun onPseudoTerminal(const char* term, Body body) {
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", term, 1);
+    body();
+    _exit(0);
+  }
+  ChildRun run;
+  if (pid < 0) return run;
+  char buffer[4096];
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 5000) <= 0) break;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    run.output.append(buffer, static_cast<size_t>(n));
+  }
+  waitpid(pid, &run.status, 0);
+  close(master);
+  return run;
+}
+
+TEST(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndByTheSignal) {
+  for (int sig : {SIGQUIT, SIGTERM, SIGINT, SIGHUP}) {
+    const ChildRun run = onPseudoTerminal("xterm-256color", [sig] {
+      TerminalSession session;
+      std::raise(sig);
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << sig;
+    EXPECT_EQ(WTERMSIG(run.status), sig);
+    const std::string& out = run.output;
+    const size_t on = out.find("\033[?2004h");
+    ASSERT_NE(on, std::string::npos) << "bracketed paste turned on, signal " << sig;
+    EXPECT_NE(out.find("\033[?1000h", 0), std::string::npos) << "mouse reports turned on";
+    for (const char* off : {"\033[?2004l", "\033[?1000l", "\033[?1006l", "\033[?1049l"})
+      EXPECT_NE(out.find(off, on), std::string::npos)
+          << "restore sequence lacks " << off + 1 << ", signal " << sig;
+  }
+}
+
+TEST(TerminalSessionTest, LeavingTurnsTheModesOff) {
+  const ChildRun run = onPseudoTerminal("xterm-256color", [] { TerminalSession session; });
+  ASSERT_TRUE(WIFEXITED(run.status));
+  const size_t on = run.output.find("\033[?2004h");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_NE(run.output.find("\033[?2004l", on), std::string::npos);
+  EXPECT_NE(run.output.find("\033[?1000l", on), std::string::npos);
+}
+
+TEST(TerminalSessionTest, TerminalsThatCannotBeDrivenAreRefusedBeforeDrawing) {
+  for (const char* term : {"dumb", "no-such-terminal-type", ""}) {
+    const ChildRun run = onPseudoTerminal(term, [] {
+      try {
+        TerminalSession session;
+      } catch (const UnusableTerminal&) {
+        _exit(2);
+      }
+      _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << term;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2) << term;
+    EXPECT_EQ(run.output, "") << term;
+  }
+}
+
+}  // namespace
+}  // namespace terminal
