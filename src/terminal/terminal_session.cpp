@@ -17,12 +17,13 @@
 #include <string>
 
 #include "terminal/cp437.h"
+#include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
 
 namespace terminal {
 namespace {
 
-constexpr int kPalette[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+const auto& kPalette = kTerminalColour;
 constexpr int kInputTimeoutMs = 200;
 constexpr int kFirstOwnKeyCode = 0x2000;  // above every code curses assigns itself
 
@@ -197,8 +198,26 @@ void TerminalSession::refresh() {
   paint();
 }
 
+// Asks the terminal once per run, at the first picture. The answers are read straight from the
+// tty; keys typed meanwhile go back to curses' input.
+PictureMode TerminalSession::pictureMode() {
+  if (pictureMode_) return *pictureMode_;
+  TerminalAnswers answers;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    ::refresh();  // nothing of curses' own output may follow the queries
+    FdQueryChannel tty(STDIN_FILENO, STDOUT_FILENO, [](std::string_view bytes) {
+      for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        ungetch(static_cast<unsigned char>(*it));
+    });
+    answers = askTerminal(tty);
+  }
+  pictureMode_ = choosePictureMode(answers, [](const char* name) { return std::getenv(name); });
+  return *pictureMode_;
+}
+
 void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) {
-  terminal::showPictureUntilKey(picture);
+  const PictureTerminal how{pictureMode(), utf8_, colorMode_, COLS, LINES};
+  terminal::showPictureUntilKey(picture, how);
   cursorState_ = -1;
   paintedValid_ = false;
   paint();

@@ -8,6 +8,7 @@
 
 #include "forms/host.h"
 #include "terminal/key_decoder.h"
+#include "terminal/picture_view.h"
 
 namespace terminal {
 
@@ -47,6 +48,7 @@ class TerminalSession : public forms::FrontEnd {
   void setupColors();
   void registerModifiedKeys();
   int attributesFor(uint8_t fg, uint8_t bg) const;
+  PictureMode pictureMode();
 
   forms::Surface* surface_ = nullptr;
   KeyDecoder decoder_;
@@ -57,6 +59,7 @@ class TerminalSession : public forms::FrontEnd {
   int colorMode_ = 0;  // 0 none, 8 or 16 colours
   int cursorState_ = -1;
   Origin origin_;
+  std::optional<PictureMode> pictureMode_;
 };
 
 }  // namespace terminal
