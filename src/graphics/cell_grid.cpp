@@ -109,9 +109,8 @@ void CellGrid::line(double x0, double y0, double x1, double y1, int colour) {
 void CellGrid::circle(double x, double y, double radius, int colour) {
   const Dot c = toDot(x, y);
   // The canvas radius in pixels, on the horizontal dot scale (dots are about square).
-  const double pixels = std::min(static_cast<double>(toPixel(std::fabs(radius) * (kWidth - 1) /
-                                                             kWidth)),
-                                 kPixelLimit);
+  const double pixels = std::min(
+      static_cast<double>(toPixel(std::fabs(radius) * (kWidth - 1) / kWidth)), kPixelLimit);
   const long long r = std::llround(pixels * kDotCols * cols_ / kWidth);
   // A ring smaller than a cell would only blur it: one dot stands for it.
   if (r < 2) {

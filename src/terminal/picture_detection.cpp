@@ -25,9 +25,8 @@ bool attributesHaveSixel(std::string_view params) {
   size_t start = params.find(';');
   while (start != std::string_view::npos) {
     const size_t end = params.find(';', start + 1);
-    const std::string_view p = params.substr(start + 1, end == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : end - start - 1);
+    const std::string_view p = params.substr(
+        start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
     if (p == "4") return true;
     start = end;
   }
@@ -43,9 +42,11 @@ Scan scanAnswers(std::string& input, TerminalAnswers& answers) {
   while (i < input.size()) {
     const std::string_view tail = std::string_view(input).substr(i);
     if (tail.substr(0, kAttributesStart.size()) == kAttributesStart ||
-        (tail.size() < kAttributesStart.size() && kAttributesStart.substr(0, tail.size()) == tail)) {
+        (tail.size() < kAttributesStart.size() &&
+         kAttributesStart.substr(0, tail.size()) == tail)) {
       size_t j = kAttributesStart.size();
-      while (j < tail.size() && (std::isdigit(static_cast<unsigned char>(tail[j])) || tail[j] == ';'))
+      while (j < tail.size() &&
+             (std::isdigit(static_cast<unsigned char>(tail[j])) || tail[j] == ';'))
         ++j;
       if (j >= tail.size()) {
         rest = tail;
@@ -121,12 +122,14 @@ PictureMode choosePictureMode(const TerminalAnswers& answers, const EnvironmentL
   // A multiplexer answers for itself: images reach the screen only if it says it draws sixels.
   if (multiplexer) return answers.sixel ? PictureMode::Sixel : PictureMode::Cells;
   if (answers.kitty) return PictureMode::Kitty;
-  const bool iterm = equals(env("TERM_PROGRAM"), "iTerm.app") || equals(env("LC_TERMINAL"), "iTerm2");
+  const bool iterm =
+      equals(env("TERM_PROGRAM"), "iTerm.app") || equals(env("LC_TERMINAL"), "iTerm2");
   if (iterm) return PictureMode::Iterm2;
   if (answers.sixel) return PictureMode::Sixel;
   if (answers.answered) return PictureMode::Cells;
   if (equals(term, "xterm-kitty") || env("KITTY_WINDOW_ID") != nullptr) return PictureMode::Kitty;
-  if (startsWith(term, "foot") || startsWith(term, "mlterm") || equals(env("TERM_PROGRAM"), "WezTerm"))
+  if (startsWith(term, "foot") || startsWith(term, "mlterm") ||
+      equals(env("TERM_PROGRAM"), "WezTerm"))
     return PictureMode::Sixel;
   return PictureMode::Cells;
 }

@@ -118,7 +118,8 @@ std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidt
       // A one-pixel line must survive shrinking: black only where nothing else is.
       std::array<int, 16> seen{};
       for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx) ++seen[picture.pixels[static_cast<size_t>(sy) * w + sx] & 15];
+        for (int sx = x0; sx < x1; ++sx)
+          ++seen[picture.pixels[static_cast<size_t>(sy) * w + sx] & 15];
       int best = 0;
       for (int c = 1; c < 16; ++c)
         if (seen[c] > seen[best] || (best == 0 && seen[c] > 0)) best = c;
@@ -350,8 +351,7 @@ void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerm
     int cellWidth = 10, cellHeight = 20;
     cellPixels(cols, rows, cellWidth, cellHeight);
     // Pixel images keep one row free so the terminal does not scroll below them.
-    const CellSize size =
-        pictureCells(picture.width, picture.height, cols, std::max(1, rows - 1));
+    const CellSize size = pictureCells(picture.width, picture.height, cols, std::max(1, rows - 1));
     image = encodePicture(picture, terminal.mode, cols, std::max(1, rows - 1), cellWidth,
                           cellHeight, &message);
     imageLeft = std::max(0, (cols - size.cols) / 2);

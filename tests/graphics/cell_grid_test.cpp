@@ -60,7 +60,7 @@ TEST(CellGridTest, AsciiPictureOfBothViews) {
       "    |   |       |               ",  //
   };
   const char* colours[12] = {
-      "FFFFF00000000000800000000000000",  //
+      "FFFFF00000000000800000000000000",   //
       "00000000000000008000000000000000",  //
       "00000000000000008000000000000000",  //
       "00000000000000008000000000000000",  //
@@ -91,14 +91,14 @@ TEST(CellGridTest, BraillePictureUsesDotsOfEachCell) {
     char32_t ch;
     int fg;
   } const cases[] = {
-      {0, 0, U'F', 15},     {0, 4, U'T', 15},     {9, 0, U'T', 15},      // legends
-      {6, 0, 0x2809, 8},    {6, 31, 0x2809, 8},                          // front axis, dot row 0
-      {0, 16, 0x2847, 8},   {11, 16, 0x2847, 8},  {6, 16, 0x284F, 8},    // vertical axis, cross
-      {8, 0, 0x28C0, 2},    {8, 7, 0x28C0, 2},    {8, 8, 0x2840, 2},     // box top edge, corner
-      {10, 8, 0x2847, 2},                                                // box right edge
-      {6, 19, 0x25CF, 14},  {6, 20, U'1', 11},                           // disc and its number
-      {9, 4, 0x2867, 4},                                                 // top-view rack on axis
-      {10, 0, 0x2812, 8},                                                // top-view axis
+      {0, 0, U'F', 15},    {0, 4, U'T', 15},    {9, 0, U'T', 15},    // legends
+      {6, 0, 0x2809, 8},   {6, 31, 0x2809, 8},                       // front axis, dot row 0
+      {0, 16, 0x2847, 8},  {11, 16, 0x2847, 8}, {6, 16, 0x284F, 8},  // vertical axis, cross
+      {8, 0, 0x28C0, 2},   {8, 7, 0x28C0, 2},   {8, 8, 0x2840, 2},   // box top edge, corner
+      {10, 8, 0x2847, 2},                                            // box right edge
+      {6, 19, 0x25CF, 14}, {6, 20, U'1', 11},                        // disc and its number
+      {9, 4, 0x2867, 4},                                             // top-view rack on axis
+      {10, 0, 0x2812, 8},                                            // top-view axis
   };
   for (const auto& e : cases) {
     EXPECT_EQ(static_cast<uint32_t>(p.at(e.row, e.col).ch), static_cast<uint32_t>(e.ch))
@@ -116,14 +116,13 @@ TEST(CellGridTest, RackDiscsAndNumbersFollowTheRacks) {
     int row, col;
   };
   const Case cases[] = {
-      {{100, -40, 200}, 1, "1x", 1, 6, 19},
-      {{100, -40, 200}, 1, "2x", 1, 6, 17},   // (357.5, 225)
-      {{100, -40, 200}, 1, "7x", 1, 6, 19},   // unknown text draws at 1x
-      {{0, 0, 5}, 10, "1x", 1, 6, 16},        // the centre
-      {{0, 0, -1000}, 3, "1x", 1, 6, 16},     // top view below the screen, unseen
-      {{600, 0, 0}, 4, "1x", 0, 0, 0},        // off the right edge
-      {{0, 0, 0}, 5, "1x", 0, 0, 0},          // empty: nothing at all
-      {{-420, 315, 9}, 11, "1x", 1, 0, 0},    // (5, 476.25): top left corner
+      {{100, -40, 200}, 1, "1x", 1, 6, 19}, {{100, -40, 200}, 1, "2x", 1, 6, 17},  // (357.5, 225)
+      {{100, -40, 200}, 1, "7x", 1, 6, 19},  // unknown text draws at 1x
+      {{0, 0, 5}, 10, "1x", 1, 6, 16},       // the centre
+      {{0, 0, -1000}, 3, "1x", 1, 6, 16},    // top view below the screen, unseen
+      {{600, 0, 0}, 4, "1x", 0, 0, 0},       // off the right edge
+      {{0, 0, 0}, 5, "1x", 0, 0, 0},         // empty: nothing at all
+      {{-420, 315, 9}, 11, "1x", 1, 0, 0},   // (5, 476.25): top left corner
   };
   for (const auto& c : cases) {
     Racks racks{};

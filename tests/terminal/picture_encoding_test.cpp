@@ -18,10 +18,10 @@ namespace {
 using Rgb = std::tuple<int, int, int>;
 
 // The VGA colours of the palette entries the rack picture uses.
-const std::map<int, Rgb> kVga = {
-    {0, {0x00, 0x00, 0x00}}, {2, {0x00, 0xAA, 0x00}},  {4, {0xAA, 0x00, 0x00}},
-    {8, {0x55, 0x55, 0x55}}, {11, {0x55, 0xFF, 0xFF}}, {14, {0xFF, 0xFF, 0x55}},
-    {15, {0xFF, 0xFF, 0xFF}}};
+const std::map<int, Rgb> kVga = {{0, {0x00, 0x00, 0x00}},  {2, {0x00, 0xAA, 0x00}},
+                                 {4, {0xAA, 0x00, 0x00}},  {8, {0x55, 0x55, 0x55}},
+                                 {11, {0x55, 0xFF, 0xFF}}, {14, {0xFF, 0xFF, 0x55}},
+                                 {15, {0xFF, 0xFF, 0xFF}}};
 
 int percent(int v) {
   return static_cast<int>(std::lround(v * 100.0 / 255.0));
@@ -44,7 +44,8 @@ Sixel decodeSixel(const std::string& s) {
   ++i;
   auto number = [&]() {
     int n = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      n = n * 10 + (s[i++] - '0');
     return n;
   };
   std::map<std::pair<int, int>, int> drawn;
@@ -117,7 +118,8 @@ TEST(SixelTest, RegistersAreExactlyTheCanvasColoursUsed) {
   ASSERT_EQ(sixel.height, 480);
   std::set<Rgb> expected, got;
   for (const auto& [index, rgb] : kVga)
-    expected.insert({percent(std::get<0>(rgb)), percent(std::get<1>(rgb)), percent(std::get<2>(rgb))});
+    expected.insert(
+        {percent(std::get<0>(rgb)), percent(std::get<1>(rgb)), percent(std::get<2>(rgb))});
   for (const auto& [reg, rgb] : sixel.registers) got.insert(rgb);
   EXPECT_EQ(got, expected);
   EXPECT_EQ(sixel.registers.size(), kVga.size()) << "one register per colour";
@@ -131,8 +133,10 @@ TEST(SixelTest, RegistersAreExactlyTheCanvasColoursUsed) {
 }
 
 TEST(SixelTest, GoldenSmallPicture) {
-  forms::IndexedPicture p{4, 6, {0, 14, 14, 0, 11, 11, 4, 4, 2, 2, 2, 2,  //
-                                 0, 0, 0, 15, 8, 8, 8, 8, 14, 0, 0, 11},
+  forms::IndexedPicture p{4,
+                          6,
+                          {0, 14, 14, 0,  11, 11, 4, 4, 2,  2, 2, 2,  //
+                           0, 0,  0,  15, 8,  8,  8, 8, 14, 0, 0, 11},
                           {}};
   // Registers 0-6: black, green, red, dark grey, light cyan, yellow, white.
   EXPECT_EQ(encodeSixel(p, 4, 6),
@@ -147,8 +151,10 @@ TEST(SixelTest, ScalesByWholeFactorsAndKeepsThinLinesWhenShrinking) {
   for (int x = 0; x < 640; ++x) line.pixels[101 * 640 + x] = 15;
   struct Case {
     int maxW, maxH, width, height, row;
-  } const cases[] = {{640, 480, 640, 480, 101}, {1400, 1000, 1280, 960, 202},
-                     {320, 240, 320, 240, 50},  {500, 1000, 500, 375, 79}};
+  } const cases[] = {{640, 480, 640, 480, 101},
+                     {1400, 1000, 1280, 960, 202},
+                     {320, 240, 320, 240, 50},
+                     {500, 1000, 500, 375, 79}};
   for (const auto& c : cases) {
     const Sixel s = decodeSixel(encodeSixel(line, c.maxW, c.maxH));
     ASSERT_EQ(s.width, c.width) << c.maxW;
@@ -167,10 +173,8 @@ TEST(CellOutputTest, PlacesRowsAndColoursCells) {
     bool utf8;
     std::string expected;
   } const cases[] = {
-      {16, true,
-       "\033[3;5H\033[0;93;40mA \033[4;5H\033[0;90;40m\u2847\033[0;96;40m1\033[0m"},
-      {8, true,
-       "\033[3;5H\033[0;1;33;40mA \033[4;5H\033[0;1;30;40m\u2847\033[0;1;36;40m1\033[0m"},
+      {16, true, "\033[3;5H\033[0;93;40mA \033[4;5H\033[0;90;40m\u2847\033[0;96;40m1\033[0m"},
+      {8, true, "\033[3;5H\033[0;1;33;40mA \033[4;5H\033[0;1;30;40m\u2847\033[0;1;36;40m1\033[0m"},
       {16, false, "\033[3;5H\033[0;93;40mA \033[4;5H\033[0;90;40m?\033[0;96;40m1\033[0m"},
       {0, false, "\033[3;5HA \033[4;5H?1"},
   };
