@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev
+packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit)
 
 install_missing() {

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
+#include "graphics/cell_grid.h"
 #include "graphics/rack_picture.h"
 #include "platform/file_system.h"
 #include "support/scripted_prompter.h"
@@ -75,12 +76,17 @@ void BM_RenderMainWindowToCells(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMainWindowToCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_RackPictureToSymbols(benchmark::State& state) {
+std::array<graphics::RackXYZ, graphics::kRackCount> benchRacks() {
   std::array<graphics::RackXYZ, graphics::kRackCount> racks{};
   for (int j = 0; j < graphics::kRackCount; ++j)
     racks[static_cast<size_t>(j)] = {static_cast<int16_t>(-330 + 60 * j),
                                      static_cast<int16_t>(200 - 35 * j),
                                      static_cast<int16_t>((j % 4) * 110 - 150)};
+  return racks;
+}
+
+void BM_RackPictureToSymbols(benchmark::State& state) {
+  const auto racks = benchRacks();
   for (auto _ : state) {
     graphics::Canvas canvas;
     graphics::drawRackPicture(canvas, racks, 1);
@@ -93,5 +99,33 @@ void BM_RackPictureToSymbols(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RackPictureToSymbols)->Unit(benchmark::kMillisecond);
+
+// What Display costs on a terminal without images: the drawing in 66 x 25 cells and its bytes.
+void BM_RackPictureToCells80x25(benchmark::State& state) {
+  const auto racks = benchRacks();
+  const bool unicode = state.range(0) != 0;
+  const terminal::CellSize size =
+      terminal::pictureCells(graphics::kWidth, graphics::kHeight, 80, 25);
+  for (auto _ : state) {
+    graphics::CellGrid grid(size.cols, size.rows,
+                            unicode ? graphics::CellStyle::Braille : graphics::CellStyle::Ascii);
+    graphics::drawRackPicture(grid, racks, 1);
+    benchmark::DoNotOptimize(terminal::encodeCells(grid.picture(), 0, 7, 16, unicode));
+  }
+}
+BENCHMARK(BM_RackPictureToCells80x25)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same on a sixel terminal of 80 x 25 cells of 10 x 20 pixels: the picture at 640 x 480.
+void BM_RackPictureToSixel80x25(benchmark::State& state) {
+  const auto racks = benchRacks();
+  for (auto _ : state) {
+    graphics::Canvas canvas;
+    graphics::drawRackPicture(canvas, racks, 1);
+    forms::IndexedPicture picture{graphics::kWidth, graphics::kHeight, canvas.pixels(), {}};
+    benchmark::DoNotOptimize(
+        terminal::encodePicture(picture, terminal::PictureMode::Sixel, 80, 24, 10, 20));
+  }
+}
+BENCHMARK(BM_RackPictureToSixel80x25)->Unit(benchmark::kMillisecond);
 
 }  // namespace

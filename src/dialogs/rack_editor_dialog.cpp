@@ -2,6 +2,7 @@
 
 #include "dialogs/numeric_box.h"
 #include "graphics/canvas.h"
+#include "graphics/cell_grid.h"
 #include "graphics/rack_picture.h"
 #include "shipdata/number_text.h"
 
@@ -50,7 +51,13 @@ forms::IndexedPicture buildRackPicture(const shipdata::ProgramState& state, int 
   }
   graphics::Canvas canvas;
   graphics::drawRackPicture(canvas, racks, zoom);
-  return forms::IndexedPicture{graphics::kWidth, graphics::kHeight, canvas.pixels()};
+  auto cells = [racks, zoom](int cols, int rows, bool unicode) {
+    graphics::CellGrid grid(cols, rows,
+                            unicode ? graphics::CellStyle::Braille : graphics::CellStyle::Ascii);
+    graphics::drawRackPicture(grid, racks, zoom);
+    return grid.picture();
+  };
+  return forms::IndexedPicture{graphics::kWidth, graphics::kHeight, canvas.pixels(), cells};
 }
 
 RackEditorDialog::RackEditorDialog(const DialogServices& services)

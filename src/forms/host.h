@@ -14,11 +14,31 @@ namespace forms {
 
 enum class MousePointer { Default = 0, Busy = 11 };
 
-// A picture of palette indices 0-15, row-major from the top row.
+// One character cell of a picture drawn in text: a Unicode character in two text colours.
+struct PictureCell {
+  char32_t ch = U' ';
+  uint8_t fg = kLightGrey;
+  uint8_t bg = kBlack;
+  bool operator==(const PictureCell&) const = default;
+};
+
+// A picture in character cells, row-major from the top row.
+struct CellPicture {
+  int cols = 0;
+  int rows = 0;
+  std::vector<PictureCell> cells;
+  const PictureCell& at(int row, int col) const {
+    return cells[static_cast<size_t>(row) * cols + col];
+  }
+};
+
+// A picture of palette indices 0-15, row-major from the top row, and optionally the same
+// drawing made in character cells at any size (ASCII only when unicode is false).
 struct IndexedPicture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
+  std::function<CellPicture(int cols, int rows, bool unicode)> cells;
 };
 
 // What a front end drives: the desktop of forms implements it.

@@ -69,6 +69,8 @@ class Canvas {
   int foreground() const { return foreground_; }
 
   void pset(double x, double y, int colour = kForeground);
+  // Makes the logical point the last point referenced without drawing.
+  void moveTo(double x, double y) { last_ = toPixel(x, y); }
   // Colour at a logical point, -1 when it lies off the screen.
   int point(double x, double y) const;
   void line(double x0, double y0, double x1, double y1, int colour = kForeground);

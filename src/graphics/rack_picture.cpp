@@ -1,6 +1,6 @@
 #include "graphics/rack_picture.h"
 
-#include "graphics/glyphs.h"
+#include <string>
 
 namespace graphics {
 
@@ -16,42 +16,46 @@ int zoomFromText(std::string_view text) {
   return 1;
 }
 
-void drawRackPicture(Canvas& canvas, const std::array<RackXYZ, kRackCount>& racks, int zoom) {
+void drawRackPicture(Painter& painter, const std::array<RackXYZ, kRackCount>& racks, int zoom) {
   constexpr double W = kWidth;
   constexpr double H = kHeight;
   if (zoom < 1) zoom = 1;
   const double s1 = 0.75 / zoom;
   const double s2 = 0.15 / zoom;
 
-  canvas.clear();
-  canvas.setWindow(0, 0, W, H);
+  painter.clear();
 
-  canvas.pset(0, H, 15);
-  canvas.draw(wordGlyphs("FRONT"));
-  canvas.pset(0, H / 4 - 10, 15);
-  canvas.draw(wordGlyphs("TOP"));
+  painter.point(0, H, 15);
+  painter.text(0, H, "FRONT");
+  painter.point(0, H / 4 - 10, 15);
+  painter.text(0, H / 4 - 10, "TOP");
 
-  canvas.line(0, H / 4, W / 4, H / 4, 2);
-  canvas.line(W / 4, H / 4, W / 4, 0, 2);
-  canvas.line(0, H / 2, W, H / 2, 8);
-  canvas.line(W / 2, 0, W / 2, H, 8);
-  canvas.line(0, H / 8, W / 4 - 3, H / 8, 8);
-  canvas.line(W / 8, 0, W / 8, H / 4 - 3, 8);
+  painter.line(0, H / 4, W / 4, H / 4, 2);
+  painter.line(W / 4, H / 4, W / 4, 0, 2);
+  painter.line(0, H / 2, W, H / 2, 8);
+  painter.line(W / 2, 0, W / 2, H, 8);
+  painter.line(0, H / 8, W / 4 - 3, H / 8, 8);
+  painter.line(W / 8, 0, W / 8, H / 4 - 3, 8);
 
   for (int r = 0; r < kRackCount; ++r) {
     const double x = racks[r].x, y = racks[r].y, z = racks[r].z;
     if (x == 0 && y == 0 && z == 0) continue;
 
     const double fx = W / 2 + x * s1, fy = H / 2 + y * s1;
-    canvas.circle(fx, fy, 3, 4);
-    canvas.paint(fx, fy, 14, 4);
-    canvas.setForeground(11);
-    canvas.draw(rackLabel(r));
+    painter.circle(fx, fy, 3, 4);
+    painter.fill(fx, fy, 14, 4);
+    painter.setColour(11);
+    painter.text(fx, fy, std::to_string(r));
 
     if (x * s2 < W / 8 && z * s2 < H / 8) {
-      canvas.circle(W / 8 + x * s2, H / 8 + z * s2, 1, 4);
+      painter.circle(W / 8 + x * s2, H / 8 + z * s2, 1, 4);
     }
   }
+}
+
+void drawRackPicture(Canvas& canvas, const std::array<RackXYZ, kRackCount>& racks, int zoom) {
+  CanvasPainter painter(canvas);
+  drawRackPicture(painter, racks, zoom);
 }
 
 }  // namespace graphics

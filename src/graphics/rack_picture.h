@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphics/canvas.h"
+#include "graphics/painter.h"
 
 namespace graphics {
 
@@ -21,8 +22,8 @@ inline constexpr int kRackCount = 12;
 int zoomFromText(std::string_view text);
 
 // Draws the whole rack picture (front view X/Y, top view X/Z, labels and
-// frame) onto the canvas, which is cleared first. A zoom below 1 is taken
-// as 1.
+// frame), clearing first. A zoom below 1 is taken as 1.
+void drawRackPicture(Painter& painter, const std::array<RackXYZ, kRackCount>& racks, int zoom);
 void drawRackPicture(Canvas& canvas, const std::array<RackXYZ, kRackCount>& racks, int zoom);
 
 }  // namespace graphics

@@ -1,9 +1,9 @@
 #define NCURSES_NOMACROS
 #include "terminal/picture_view.h"
 
-#include <chafa.h>
 #include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,93 +12,161 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-extern char** environ;
+#include "graphics/canvas.h"
+#include "terminal/picture_libraries.h"
 
 namespace terminal {
 namespace {
 
-// The true colours, for pixel images.
-constexpr std::array<uint32_t, 16> kVgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // For 16-colour symbols: colours that chafa matches to the terminal colour of the same
 // palette entry, so the picture uses the terminal's own red, blue, ... like the text screen
 // (the VGA values would land on the bright neighbours).
-constexpr std::array<uint32_t, 16> kTerminalPalette = {
+constexpr std::array<uint32_t, 16> kSymbolPalette = {
     0x000000, 0x000070, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
     0x555555, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
+bool validPicture(const forms::IndexedPicture& picture) {
+  return picture.width > 0 && picture.height > 0 &&
+         picture.pixels.size() >= static_cast<size_t>(picture.width) * picture.height;
+}
+
 // Sequences for every pixel protocol, so an encoding never depends on the calling terminal.
-ChafaTermInfo* referenceTermInfo() {
-  ChafaTermDb* db = chafa_term_db_get_default();
+ChafaTermInfo* referenceTermInfo(const ChafaLibrary& chafa) {
+  ChafaTermDb* db = chafa.term_db_get_default();
   gchar* env[] = {const_cast<gchar*>("TERM=xterm-256color"), nullptr};
-  ChafaTermInfo* info = chafa_term_db_detect(db, env);
-  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
-  chafa_term_info_supplement(info, fallback);
-  chafa_term_info_unref(fallback);
+  ChafaTermInfo* info = chafa.term_db_detect(db, env);
+  ChafaTermInfo* fallback = chafa.term_db_get_fallback_info(db);
+  chafa.term_info_supplement(info, fallback);
+  chafa.term_info_unref(fallback);
   return info;
 }
 
-std::string encodeWith(const forms::IndexedPicture& picture, PictureMode mode, int cols, int rows,
-                       ChafaTermInfo* info) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.pixels.size() < static_cast<size_t>(picture.width) * picture.height)
-    return {};
-  const CellSize cells = pictureCells(picture.width, picture.height, cols, rows);
-  if (cells.cols <= 0 || cells.rows <= 0) return {};
-
-  const auto& palette = mode == PictureMode::Symbols ? kTerminalPalette : kVgaPalette;
-  std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4);
-  for (size_t i = 0; i < static_cast<size_t>(picture.width) * picture.height; ++i) {
-    const uint32_t rgb = palette[picture.pixels[i] & 0x0F];
+std::string encodeWithChafa(const ChafaLibrary& chafa, const forms::IndexedPicture& picture,
+                            PictureMode mode, CellSize cells, int cellWidth, int cellHeight) {
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  std::vector<uint8_t> rgba(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t rgb;
+    if (mode == PictureMode::Symbols) {
+      rgb = kSymbolPalette[picture.pixels[i] & 0x0F];
+    } else {
+      const graphics::Rgb& c = graphics::kVgaPalette[picture.pixels[i] & 0x0F];
+      rgb = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+    }
     rgba[i * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
     rgba[i * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
     rgba[i * 4 + 2] = static_cast<uint8_t>(rgb);
     rgba[i * 4 + 3] = 0xFF;
   }
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, cells.cols, cells.rows);
-  chafa_canvas_config_set_cell_geometry(config, 10, 20);
+  ChafaCanvasConfig* config = chafa.canvas_config_new();
+  chafa.canvas_config_set_geometry(config, cells.cols, cells.rows);
+  chafa.canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
   // The picture already has exact palette colours; contrast stretching would brighten them.
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa.canvas_config_set_preprocessing_enabled(config, FALSE);
   ChafaSymbolMap* symbols = nullptr;
-  switch (mode) {
-    case PictureMode::Symbols:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
-      symbols = chafa_symbol_map_new();
-      chafa_symbol_map_add_by_tags(
-          symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-      chafa_canvas_config_set_symbol_map(config, symbols);
-      break;
-    case PictureMode::Sixel:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-      break;
-    case PictureMode::Kitty:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-      break;
-    case PictureMode::Iterm2:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-      break;
+  if (mode == PictureMode::Symbols) {
+    chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa.canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+    symbols = chafa.symbol_map_new();
+    chafa.symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa.canvas_config_set_symbol_map(config, symbols);
+  } else {
+    chafa.canvas_config_set_pixel_mode(
+        config, mode == PictureMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
+    chafa.canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), picture.width,
+  ChafaCanvas* canvas = chafa.canvas_new(config);
+  chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), picture.width,
                                picture.height, picture.width * 4);
-  GString* printed = chafa_canvas_print(canvas, info);
+  ChafaTermInfo* info = referenceTermInfo(chafa);
+  GString* printed = chafa.canvas_print(canvas, info);
   std::string out(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  if (symbols) chafa_symbol_map_unref(symbols);
-  chafa_canvas_config_unref(config);
+  chafa.string_free(printed, TRUE);
+  chafa.term_info_unref(info);
+  chafa.canvas_unref(canvas);
+  if (symbols) chafa.symbol_map_unref(symbols);
+  chafa.canvas_config_unref(config);
   return out;
+}
+
+// The picture at a whole multiple of its size, or shrunk, within maxWidth x maxHeight.
+std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidth, int maxHeight,
+                               int& width, int& height) {
+  const int w = picture.width, h = picture.height;
+  const int factor = std::min(maxWidth / w, maxHeight / h);
+  if (factor >= 1) {
+    width = w * factor;
+    height = h * factor;
+  } else if (static_cast<int64_t>(maxWidth) * h <= static_cast<int64_t>(maxHeight) * w) {
+    width = maxWidth;
+    height = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(maxWidth) * h / w));
+  } else {
+    height = maxHeight;
+    width = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(maxHeight) * w / h));
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int y0 = static_cast<int>(static_cast<int64_t>(y) * h / height);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * h / height));
+    for (int x = 0; x < width; ++x) {
+      const int x0 = static_cast<int>(static_cast<int64_t>(x) * w / width);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * w / width));
+      // A one-pixel line must survive shrinking: black only where nothing else is.
+      std::array<int, 16> seen{};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          ++seen[picture.pixels[static_cast<size_t>(sy) * w + sx] & 15];
+      int best = 0;
+      for (int c = 1; c < 16; ++c)
+        if (seen[c] > seen[best] || (best == 0 && seen[c] > 0)) best = c;
+      out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(best);
+    }
+  }
+  return out;
+}
+
+int appendOutput(char* data, int size, void* target) {
+  static_cast<std::string*>(target)->append(data, static_cast<size_t>(size));
+  return size;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string colourSequence(uint8_t fg, uint8_t bg, int colours) {
+  const int f = kTerminalColour[fg & 15], b = kTerminalColour[bg & 15];
+  if (colours >= 16) {
+    return "\033[0;" + std::to_string(f < 8 ? 30 + f : 90 + f - 8) + ";" +
+           std::to_string(b < 8 ? 40 + b : 100 + b - 8) + "m";
+  }
+  if (colours >= 8) {
+    return std::string(f >= 8 ? "\033[0;1;" : "\033[0;") + std::to_string(30 + (f & 7)) + ";" +
+           std::to_string(40 + (b & 7)) + "m";
+  }
+  return {};
+}
+
+std::string cursorTo(int row, int col) {
+  return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
 void writeAll(std::string_view bytes) {
@@ -137,6 +205,48 @@ std::string capability(const char* name) {
   return value;
 }
 
+// Pixel size of one cell from the terminal, 10 x 20 when it does not say.
+void cellPixels(int cols, int rows, int& width, int& height) {
+  winsize ws{};
+  width = 10;
+  height = 20;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+      cols > 0 && rows > 0) {
+    width = std::max(1, ws.ws_xpixel / cols);
+    height = std::max(1, ws.ws_ypixel / rows);
+  }
+}
+
+// The cell picture centred in the terminal, or the pixel picture as block symbols when it
+// has no cell drawing.
+std::string cellOutput(const forms::IndexedPicture& picture, const PictureTerminal& terminal,
+                       std::string& message) {
+  const CellSize size =
+      pictureCells(graphics::kWidth, graphics::kHeight, terminal.cols, terminal.rows);
+  if (size.cols <= 0 || size.rows <= 0) return {};
+  const int top = (terminal.rows - size.rows) / 2, left = (terminal.cols - size.cols) / 2;
+  if (picture.cells) {
+    return encodeCells(picture.cells(size.cols, size.rows, terminal.utf8), top, left,
+                       terminal.colours, terminal.utf8);
+  }
+  if (!terminal.utf8) {
+    message = "This picture cannot be shown in this terminal.";
+    return {};
+  }
+  std::string out = cursorTo(top, left);
+  std::string symbols =
+      encodePicture(picture, PictureMode::Symbols, size.cols, size.rows, 10, 20, &message);
+  // One line per row: each placed under the first.
+  for (size_t i = 0, row = 0; i < symbols.size(); ++i) {
+    if (symbols[i] == '\n') {
+      out += cursorTo(top + static_cast<int>(++row), left);
+    } else {
+      out.push_back(symbols[i]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CellSize pictureCells(int pictureWidth, int pictureHeight, int cols, int rows) {
@@ -149,53 +259,130 @@ CellSize pictureCells(int pictureWidth, int pictureHeight, int cols, int rows) {
   return {static_cast<int>(std::clamp<int64_t>(fitCols, 1, cols)), rows};
 }
 
-std::string encodePicture(const forms::IndexedPicture& picture, PictureMode mode, int cols,
-                          int rows) {
-  ChafaTermInfo* info = referenceTermInfo();
-  std::string out = encodeWith(picture, mode, cols, rows, info);
-  chafa_term_info_unref(info);
+std::string encodeSixel(const forms::IndexedPicture& picture, int maxWidth, int maxHeight,
+                        std::string* error) {
+  if (!validPicture(picture) || maxWidth <= 0 || maxHeight <= 0) return {};
+  const SixelLibrary* sixel = sixelLibrary(error);
+  if (sixel == nullptr) return {};
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels = fitPixels(picture, maxWidth, maxHeight, width, height);
+
+  // One register per colour used, in palette order.
+  std::array<int, 16> registerOf{};
+  registerOf.fill(-1);
+  for (uint8_t p : pixels) registerOf[p] = 0;
+  std::vector<unsigned char> palette;
+  int registers = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (registerOf[c] < 0) continue;
+    registerOf[c] = registers++;
+    palette.push_back(graphics::kVgaPalette[c].r);
+    palette.push_back(graphics::kVgaPalette[c].g);
+    palette.push_back(graphics::kVgaPalette[c].b);
+  }
+  for (uint8_t& p : pixels) p = static_cast<uint8_t>(registerOf[p]);
+
+  std::string out;
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  if (SIXEL_FAILED(sixel->output_new(&output, appendOutput, &out, nullptr))) return {};
+  if (SIXEL_SUCCEEDED(sixel->dither_new(&dither, registers, nullptr))) {
+    sixel->dither_set_palette(dither, palette.data());
+    sixel->dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    sixel->dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
+    if (SIXEL_FAILED(sixel->encode(pixels.data(), width, height, 8, dither, output))) out.clear();
+    sixel->dither_unref(dither);
+  }
+  sixel->output_unref(output);
   return out;
 }
 
-PictureMode detectPictureMode() {
-  // tmux drops pixel images unless passthrough is set up; blocks always work there.
-  if (std::getenv("TMUX") != nullptr) return PictureMode::Symbols;
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  PictureMode mode = PictureMode::Symbols;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-    mode = PictureMode::Kitty;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
-    mode = PictureMode::Sixel;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE))
-    mode = PictureMode::Iterm2;
-  chafa_term_info_unref(info);
-  return mode;
+std::string encodePicture(const forms::IndexedPicture& picture, PictureMode mode, int cols,
+                          int rows, int cellWidth, int cellHeight, std::string* error) {
+  if (!validPicture(picture) || cellWidth <= 0 || cellHeight <= 0) return {};
+  const CellSize cells = pictureCells(picture.width, picture.height, cols, rows);
+  if (cells.cols <= 0 || cells.rows <= 0) return {};
+  if (mode == PictureMode::Cells) return {};
+  if (mode == PictureMode::Sixel)
+    return encodeSixel(picture, cells.cols * cellWidth, cells.rows * cellHeight, error);
+  const ChafaLibrary* chafa = chafaLibrary(error);
+  if (chafa == nullptr) return {};
+  return encodeWithChafa(*chafa, picture, mode, cells, cellWidth, cellHeight);
 }
 
-void showPictureUntilKey(const forms::IndexedPicture& picture) {
-  const PictureMode mode = detectPictureMode();
-  const int cols = COLS, rows = LINES;
+std::string encodeCells(const forms::CellPicture& picture, int top, int left, int colours,
+                        bool utf8) {
+  std::string out;
+  if (picture.cols <= 0 || picture.rows <= 0 ||
+      picture.cells.size() < static_cast<size_t>(picture.cols) * picture.rows)
+    return out;
+  out.reserve(static_cast<size_t>(picture.cols) * picture.rows * (utf8 ? 4 : 2));
+  for (int r = 0; r < picture.rows; ++r) {
+    out += cursorTo(top + r, left);
+    int fg = -1, bg = -1;
+    for (int c = 0; c < picture.cols; ++c) {
+      const forms::PictureCell& cell = picture.at(r, c);
+      // A blank needs only its background.
+      const bool blank = cell.ch == U' ';
+      if ((cell.bg & 15) != bg || (!blank && (cell.fg & 15) != fg)) {
+        fg = blank && fg >= 0 ? fg : blank ? forms::kLightGrey : (cell.fg & 15);
+        bg = cell.bg & 15;
+        out += colourSequence(static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), colours);
+      }
+      const bool printable = cell.ch >= 0x20 && cell.ch != 0x7F && (cell.ch < 0x80 || utf8) &&
+                             !(cell.ch >= 0x80 && cell.ch < 0xA0) && cell.ch <= 0x10FFFF;
+      if (printable) {
+        appendUtf8(out, cell.ch);
+      } else {
+        out.push_back('?');
+      }
+    }
+  }
+  if (colours > 0) out += "\033[0m";
+  return out;
+}
+
+void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerminal& terminal) {
+  const int cols = terminal.cols, rows = terminal.rows;
+  std::string message;
+  std::string image;
+  int imageLeft = 0;
+  if (terminal.mode != PictureMode::Cells && terminal.mode != PictureMode::Symbols) {
+    int cellWidth = 10, cellHeight = 20;
+    cellPixels(cols, rows, cellWidth, cellHeight);
+    // Pixel images keep one row free so the terminal does not scroll below them.
+    const CellSize size = pictureCells(picture.width, picture.height, cols, std::max(1, rows - 1));
+    image = encodePicture(picture, terminal.mode, cols, std::max(1, rows - 1), cellWidth,
+                          cellHeight, &message);
+    imageLeft = std::max(0, (cols - size.cols) / 2);
+    if (!message.empty()) message = "Picture shown in characters: " + message + ".";
+  }
+  const bool pixels = !image.empty();
+
   const std::string enterScreen = capability("smcup");
   def_prog_mode();
   endwin();
 
-  ChafaTermDb* db = chafa_term_db_get_default();
-  ChafaTermInfo* info = chafa_term_db_detect(db, environ);
-  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
-  chafa_term_info_supplement(info, fallback);
-  chafa_term_info_unref(fallback);
-  // Pixel images keep one row free so the terminal does not scroll below them.
-  const int pictureRows = mode == PictureMode::Symbols ? rows : std::max(1, rows - 1);
   std::string out = enterScreen + "\033[0m\033[2J\033[H\033[?25l";
-  out += encodeWith(picture, mode, cols, pictureRows, info);
+  if (pixels) {
+    out += cursorTo(0, imageLeft) + image;
+  } else {
+    out += cellOutput(picture, terminal, message);
+  }
+  if (!message.empty()) {
+    // ASCII only, whatever the locale.
+    for (char& c : message)
+      if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
+    out += "\033[0m" + cursorTo(rows - 1, 0) + message.substr(0, static_cast<size_t>(cols));
+  }
   out += "\033[0m";
-  chafa_term_info_unref(info);
   writeAll(out);
 
   waitForKey();
 
   std::string back = "\033[0m\033[2J\033[?25h";
-  if (mode == PictureMode::Kitty) back += "\033_Ga=d\033\\";  // kitty keeps images until deleted
+  if (pixels && terminal.mode == PictureMode::Kitty)
+    back += "\033_Ga=d\033\\";  // kitty keeps images until deleted
   writeAll(back);
   reset_prog_mode();
   curs_set(1);  // the cursor is visible again; keep curses' idea of it right

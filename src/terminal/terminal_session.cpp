@@ -21,12 +21,13 @@
 #include <string>
 
 #include "terminal/cp437.h"
+#include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
 
 namespace terminal {
 namespace {
 
-constexpr int kPalette[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+const auto& kPalette = kTerminalColour;
 constexpr int kInputTimeoutMs = 200;
 // How long the rest of a key sequence may take after its ESC (as curses' ESCDELAY).
 constexpr int kEscapeDelayMs = 30;
@@ -245,8 +246,24 @@ void TerminalSession::refresh() {
   paint();
 }
 
+// Asks the terminal once per run, at the first picture. Keys typed meanwhile go back into the
+// session's own input, in order.
+PictureMode TerminalSession::pictureMode() {
+  if (pictureMode_) return *pictureMode_;
+  TerminalAnswers answers;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    ::refresh();  // nothing of curses' own output may follow the queries
+    FdQueryChannel tty(STDIN_FILENO, STDOUT_FILENO,
+                       [this](std::string_view bytes) { pushBackInput(bytes); });
+    answers = askTerminal(tty);
+  }
+  pictureMode_ = choosePictureMode(answers, [](const char* name) { return std::getenv(name); });
+  return *pictureMode_;
+}
+
 void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) {
-  terminal::showPictureUntilKey(picture);
+  const PictureTerminal how{pictureMode(), utf8_, colorMode_, COLS, LINES};
+  terminal::showPictureUntilKey(picture, how);
   cursorState_ = -1;
   paintedValid_ = false;
   paint();
@@ -317,29 +334,6 @@ void TerminalSession::pushBackInput(std::string_view bytes) {
   if (bytes.empty()) return;
   lastByteMs_ = nowMs();
   queue(decoder_.feed(bytes));
-}
-
-std::string TerminalSession::queryTerminal(
-    std::string_view query,
-    const std::function<std::optional<ReplySpan>(std::string_view)>& findReply, int timeoutMs) {
-  writeAll(STDOUT_FILENO, query);
-  std::string got;
-  const int64_t deadline = nowMs() + timeoutMs;
-  for (int64_t now = nowMs(); now < deadline; now = nowMs()) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(deadline - now)) <= 0 || !(fd.revents & POLLIN)) continue;
-    char buffer[512];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-    if (auto span = findReply(got); span && span->begin <= span->end && span->end <= got.size()) {
-      std::string reply = got.substr(span->begin, span->end - span->begin);
-      pushBackInput(got.substr(0, span->begin) + got.substr(span->end));
-      return reply;
-    }
-  }
-  pushBackInput(got);
-  return {};
 }
 
 void TerminalSession::handleSignals() {

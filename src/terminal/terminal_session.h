@@ -15,6 +15,7 @@
 #include "forms/host.h"
 #include "terminal/input_router.h"
 #include "terminal/key_decoder.h"
+#include "terminal/picture_view.h"
 
 namespace terminal {
 
@@ -22,12 +23,6 @@ namespace terminal {
 class UnusableTerminal : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// Where a terminal's reply stands in the bytes read so far: [begin, end).
-struct ReplySpan {
-  size_t begin = 0;
-  size_t end = 0;
 };
 
 // One curses session per process, on standard input and output. The constructor starts
@@ -52,16 +47,6 @@ class TerminalSession : public forms::FrontEnd {
   void showPictureUntilKey(const forms::IndexedPicture& picture) override;
   void refresh() override;
 
-  // Asks the terminal something (a device attributes request, say) and waits at most
-  // timeoutMs for the answer. findReply is called with all bytes read since the query and
-  // returns where a complete reply stands in them, or nullopt while it is not complete.
-  // Returns the reply, or an empty string at the time-out. Every byte that is not the reply
-  // (keys the user typed meanwhile) goes back into the input, in order. Call it while the
-  // session owns the terminal (not between endwin and the return to curses).
-  std::string queryTerminal(
-      std::string_view query,
-      const std::function<std::optional<ReplySpan>(std::string_view)>& findReply, int timeoutMs);
-
   // Puts bytes back into the input as if the terminal had just sent them.
   void pushBackInput(std::string_view bytes);
 
@@ -77,6 +62,7 @@ class TerminalSession : public forms::FrontEnd {
   void queue(std::vector<InputEvent> events);
   void setupColors();
   int attributesFor(uint8_t fg, uint8_t bg) const;
+  PictureMode pictureMode();
 
   forms::Surface* surface_ = nullptr;
   std::unique_ptr<InputRouter> router_;
@@ -88,6 +74,7 @@ class TerminalSession : public forms::FrontEnd {
   bool utf8_ = true;
   int colorMode_ = 0;  // 0 none, 8 or 16 colours
   int cursorState_ = -1;
+  std::optional<PictureMode> pictureMode_;
 };
 
 }  // namespace terminal
