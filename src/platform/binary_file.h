@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/io_result.h"
 
-// Outcome of a file operation: empty error means success; otherwise a short reason for the user.
-struct IoResult {
-  std::string error;
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
-};
+namespace platform {
 
 class BinaryFile {
  public:

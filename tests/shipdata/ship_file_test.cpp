@@ -474,8 +474,8 @@ TEST(ProgramState, AdoptReplacesEverythingOfTheOpenFile) {
   EXPECT_EQ(st.shipTable, expectedShips);
   EXPECT_EQ(st.rackTable.size(), 23u);
   EXPECT_EQ(st.settings, settings);
-  EXPECT_EQ(st.userSlotIndex(1), 18);
-  EXPECT_EQ(st.userSlotIndex(5), 22);
+  EXPECT_EQ(st.release->userSlotIndex(1), 18);
+  EXPECT_EQ(st.release->userSlotIndex(5), 22);
 }
 
 }  // namespace
