@@ -52,28 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(after.size() == image.size());
   std::vector<uint8_t> want = image;
   for (const auto& s : sites) {
-    bool on = false;
-    switch (s.setting) {
-      case shipdata::Setting::UnlimitedLasers:
-        on = got.settings.unlimitedLasers;
-        break;
-      case shipdata::Setting::UnlimitedProjectiles:
-        on = got.settings.unlimitedProjectiles;
-        break;
-      case shipdata::Setting::MissionTimer:
-        on = !got.settings.timerStopped;
-        break;
-      case shipdata::Setting::LaserRapidFire:
-        on = got.settings.laserRapidFire;
-        break;
-      case shipdata::Setting::ProjectileRapidFire:
-        on = got.settings.projectileRapidFire;
-        break;
-      case shipdata::Setting::InstaLok:
-        on = got.settings.instaLok;
-        break;
-    }
-    const auto& pattern = on ? s.onBytes : s.offBytes;
+    const auto& pattern = s.bytesFor(got.settings);
     std::copy(pattern.begin(), pattern.end(), want.begin() + s.offset);
   }
   if (after != want) fail("written file differs from the image with its sites set");

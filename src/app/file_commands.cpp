@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "platform/binary_file.h"
 #include "platform/file_system.h"
+#include "shipdata/ship_data_file.h"
 #include "shipdata/ship_file.h"
 
 namespace app {
@@ -34,14 +34,10 @@ bool plainName(const std::string& name) {
 
 // The file must still be the open file's release and long enough before anything copies it.
 platform::IoResult checkShipFile(const std::string& path, const shipdata::ReleaseInfo& release) {
-  platform::IoResult io;
-  auto file = platform::BinaryFile::open(path, platform::BinaryFile::Mode::Read, &io);
-  if (!file) return io;
-  const shipdata::ReleaseInfo* now = shipdata::recogniseRelease(*file);
-  if (now != &release) return {"The file is no longer a " + std::string(release.label) + " file."};
-  if (file->size() < shipdata::requiredLength(release))
-    return {"The file is too short for " + std::string(release.label) + "."};
-  return file->close();
+  shipdata::OpenedShipFile opened =
+      shipdata::openShipDataFile(path, shipdata::ShipFileAccess::Read, &release);
+  if (!opened.ok()) return {opened.error};
+  return opened.file->close();
 }
 
 // Writes the tables and settings into the open file; on success the status labels show the

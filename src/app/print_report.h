@@ -7,7 +7,7 @@
 
 #include "app/ship_report.h"
 #include "forms/host.h"
-#include "platform/binary_file.h"
+#include "platform/io_result.h"
 #include "shipdata/ship_tables.h"
 
 namespace app {

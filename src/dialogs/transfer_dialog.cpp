@@ -35,7 +35,7 @@ TransferDialog::TransferDialog(const DialogServices& services)
 
 std::vector<std::string> TransferDialog::standardEntries() const {
   std::vector<std::string> names = shipdata::standardShipNames();
-  if (services_.state.releaseCode == "1.2") names.emplace_back("B-Wing");
+  if (services_.state.release && services_.state.release->hasBWing()) names.emplace_back("B-Wing");
   return names;
 }
 
@@ -78,7 +78,7 @@ void TransferDialog::transfer() {
     return;
   }
   shipdata::ProgramState& state = services_.state;
-  const int userDefined = state.shipCount - shipdata::kUserDefinedSlots + slot;
+  const int userDefined = state.release ? state.release->userSlotIndex(slot + 1) : -1;
   const bool toUserDefined = dirInd_->caption() == kToUserDefined;
   const int source = toUserDefined ? standard : userDefined;
   const int dest = toUserDefined ? userDefined : standard;

@@ -23,10 +23,6 @@ constexpr RowDesign kRowDesign[WeaponChoiceDialog::kRows] = {
     {"3", 10, true, 0, "Projectile Weapon 1"}, {"4", 11, true, 1, "Projectile Weapon 2"},
 };
 
-constexpr const char* kEnergyTypes[] = {"R Lasers", "I Lasers", "Ion Cannons"};
-constexpr const char* kProjectileTypes[] = {"Torpedos", "Missiles", "R Tracers", "I Tracers",
-                                            "Ion Tracers"};
-
 constexpr char kCr = '\r';
 
 // A rack number as the combo boxes show it: a blank, then the digits.
@@ -96,10 +92,13 @@ void WeaponChoiceDialog::onLoad() {
     }
   }
   for (Row& row : rows_) {
-    if (row.projectile) {
-      for (int i = 0; i < 5; ++i) row.type->addItem(kProjectileTypes[i], i);
-    } else {
-      for (int i = 0; i < 3; ++i) row.type->addItem(kEnergyTypes[i], i);
+    const auto codes =
+        row.projectile ? shipdata::projectileWeaponChoices() : shipdata::energyWeaponChoices();
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const int code = codes[i];
+      const std::string name =
+          row.projectile ? shipdata::projectileRowName(code) : shipdata::weaponTypeName(code);
+      row.type->addItem(name, static_cast<int>(i));
     }
   }
 }

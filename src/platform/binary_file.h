@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/io_result.h"
 
-// Outcome of a file operation: empty error means success; otherwise a short reason for the user.
-struct IoResult {
-  std::string error;
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
-};
+namespace platform {
 
 class BinaryFile {
  public:
@@ -40,9 +35,6 @@ class BinaryFile {
   int fd_ = -1;
   bool written_ = false;
 };
-
-// A short reason for the user for an errno value ("No such file", "Disk full", ...).
-std::string errorText(int err);
 
 // Reads a whole range from a file at path, opening and closing it.
 IoResult readRange(const std::string& path, uint64_t offset, std::span<uint8_t> out);

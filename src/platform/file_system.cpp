@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/binary_file.h"
 #include "platform/fault_injection.h"
 
 namespace platform {

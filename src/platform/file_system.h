@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/binary_file.h"
+#include "platform/io_result.h"
 
 namespace platform {
 

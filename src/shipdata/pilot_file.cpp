@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
 

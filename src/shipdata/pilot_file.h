@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/binary_file.h"
+#include "platform/io_result.h"
 
 namespace shipdata {
 

@@ -1,5 +1,6 @@
 #include "shipdata/releases.h"
 
+#include <algorithm>
 #include <array>
 
 namespace shipdata {
@@ -70,15 +71,71 @@ const ReleaseInfo* releaseByCode(std::string_view code) {
   return nullptr;
 }
 
+static_assert(std::all_of(kReleases.begin(), kReleases.end(),
+                          [](const ReleaseInfo& r) {
+                            return r.shipCount == r.standardShips + kUserDefinedSlots;
+                          }),
+              "every release has its standard ships and the five user-defined slots");
+
 const std::vector<PatchSite>& patchSites(const ReleaseInfo& release) {
   static const std::array<std::vector<PatchSite>, 4> sites{
       buildSites(kReleaseBytes[0]), buildSites(kReleaseBytes[1]), buildSites(kReleaseBytes[2]),
       buildSites(kReleaseBytes[3])};
-  // Look up by code so that a copy of a ReleaseInfo works as well as a pointer into the table.
-  for (size_t i = 0; i < kReleases.size(); ++i)
-    if (kReleases[i].releaseCode == release.releaseCode) return sites[i];
+  const auto* row = std::find(kReleases.begin(), kReleases.end(), release);
+  if (row != kReleases.end()) return sites[static_cast<size_t>(row - kReleases.begin())];
   static const std::vector<PatchSite> none;
   return none;
+}
+
+std::span<const SettingRule> settingRules() {
+  static constexpr SettingRule kRules[] = {
+      {Setting::UnlimitedLasers, 0, 0x80, false}, {Setting::UnlimitedProjectiles, 1, 0xFE, false},
+      {Setting::MissionTimer, 2, 0x90, false},  // 90: stopped, so not running
+      {Setting::LaserRapidFire, 3, 0x90, true},   {Setting::ProjectileRapidFire, 4, 0x90, true},
+      {Setting::InstaLok, 8, 0x90, true},  // InstaLok part 4 decides
+  };
+  return kRules;
+}
+
+bool GlobalSettings::on(Setting setting) const {
+  switch (setting) {
+    case Setting::UnlimitedLasers:
+      return unlimitedLasers;
+    case Setting::UnlimitedProjectiles:
+      return unlimitedProjectiles;
+    case Setting::MissionTimer:
+      return !timerStopped;
+    case Setting::LaserRapidFire:
+      return laserRapidFire;
+    case Setting::ProjectileRapidFire:
+      return projectileRapidFire;
+    case Setting::InstaLok:
+      return instaLok;
+  }
+  return false;
+}
+
+void GlobalSettings::setOn(Setting setting, bool value) {
+  switch (setting) {
+    case Setting::UnlimitedLasers:
+      unlimitedLasers = value;
+      break;
+    case Setting::UnlimitedProjectiles:
+      unlimitedProjectiles = value;
+      break;
+    case Setting::MissionTimer:
+      timerStopped = !value;
+      break;
+    case Setting::LaserRapidFire:
+      laserRapidFire = value;
+      break;
+    case Setting::ProjectileRapidFire:
+      projectileRapidFire = value;
+      break;
+    case Setting::InstaLok:
+      instaLok = value;
+      break;
+  }
 }
 
 }  // namespace shipdata

@@ -2,36 +2,21 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/binary_file.h"
-#include "shipdata/ship_file.h"
+#include "shipdata/ship_data_file.h"
+#include "shipdata/ship_entry.h"
 #include "shipdata/ship_tables.h"
 
 namespace shipdata {
 namespace {
 
-using platform::BinaryFile;
 using platform::IoResult;
-
-// Byte ranges of a ship entry that hold record fields or racks (offset, width). Everything
-// between them belongs to the game and is never written.
-constexpr std::array<std::pair<uint32_t, uint32_t>, 11> kOwnedRanges{{
-    {0, 3},     // shortName
-    {10, 24},   // longName
-    {38, 6},    // enginePower, forwardShield, rearShield
-    {46, 2},    // hull
-    {50, 3},    // speed, acceleration
-    {61, 1},    // roll
-    {63, 1},    // pitch
-    {68, 5},    // cockpitFile
-    {77, 14},   // energy weapons, fireModes, reserved
-    {97, 6},    // projectile weapons
-    {106, 96},  // racks 0-11
-}};
+using Opened = OpenedShipFile::Status;
 
 ImportResult failure(ImportResult result, ImportResult::Status status, std::string error) {
   result.status = status;
@@ -39,14 +24,33 @@ ImportResult failure(ImportResult result, ImportResult::Status status, std::stri
   return result;
 }
 
+// The import's own words for a file that did not open as a ship data file.
+ImportResult openFailure(ImportResult result, const OpenedShipFile& opened, bool source) {
+  using Status = ImportResult::Status;
+  const std::string side = source ? "source" : "destination";
+  const std::string Side = source ? "Source" : "Destination";
+  switch (opened.status) {
+    case Opened::Invalid:
+      return failure(result, source ? Status::SourceInvalid : Status::DestInvalid,
+                     Side + " file is not a known .OVL file");
+    case Opened::TooShort:
+      return failure(result, source ? Status::SourceTooShort : Status::DestTooShort,
+                     Side + " file is too short for its ship table");
+    case Opened::ReadError:
+      return failure(result, Status::IoError, "Cannot read " + side + " file: " + opened.error);
+    case Opened::OpenError:
+    case Opened::Ok:
+      break;
+  }
+  return failure(result, Status::IoError, "Cannot open " + side + " file: " + opened.error);
+}
+
 }  // namespace
 
 int pairedShipIndex(const ReleaseInfo& src, const ReleaseInfo& dst, int sourceIndex) {
   if (sourceIndex < 0 || sourceIndex >= src.shipCount) return -1;
-  const int srcFirstSlot = src.shipCount - kUserDefinedSlots;
-  if (sourceIndex >= srcFirstSlot) {
-    return dst.shipCount - kUserDefinedSlots + (sourceIndex - srcFirstSlot);
-  }
+  const int srcFirstSlot = src.userSlotIndex(1);
+  if (sourceIndex >= srcFirstSlot) return dst.userSlotIndex(1 + sourceIndex - srcFirstSlot);
   // A standard ship exists in the destination only if its table has that many standard ships.
   return sourceIndex < dst.standardShips ? sourceIndex : -1;
 }
@@ -59,20 +63,13 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   ShipTable ships;
   RackTable racks;
   {
-    IoResult io;
-    std::optional<BinaryFile> source = BinaryFile::open(sourcePath, BinaryFile::Mode::Read, &io);
-    if (!source) return failure(result, Status::IoError, "Cannot open source file: " + io.error);
-    result.sourceRelease = recogniseRelease(*source);
-    if (!result.sourceRelease) {
-      return failure(result, Status::SourceInvalid, "Source file is not a known .OVL file");
-    }
-    const ReleaseInfo& release = *result.sourceRelease;
-    if (source->size() < requiredLength(release)) {
-      return failure(result, Status::SourceTooShort, "Source file is too short for its ship table");
-    }
+    OpenedShipFile source = openShipDataFile(sourcePath, ShipFileAccess::Read);
+    result.sourceRelease = source.release;
+    if (!source.ok()) return openFailure(result, source, true);
+    const ReleaseInfo& release = *source.release;
     const auto count = static_cast<size_t>(release.shipCount);
     std::vector<uint8_t> table(count * kShipEntrySize);
-    io = source->read(release.shipTableOffset, table);
+    IoResult io = source.file->read(release.shipTableOffset, table);
     if (!io) return failure(result, Status::IoError, "Cannot read source file: " + io.error);
     ships.resize(count);
     racks.resize(count);
@@ -80,26 +77,15 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
       decodeShipEntry(std::span<const uint8_t>(table).subspan(i * kShipEntrySize, kShipEntrySize),
                       ships[i], racks[i]);
     }
-    io = source->close();
+    io = source.file->close();
     if (!io) return failure(result, Status::IoError, "Cannot close source file: " + io.error);
   }
 
-  // Destination: recognise and check its length before anything is written.
-  IoResult io;
-  std::optional<BinaryFile> dest = BinaryFile::open(destPath, BinaryFile::Mode::ReadWrite, &io);
-  if (!dest) return failure(result, Status::IoError, "Cannot open destination file: " + io.error);
-  result.destRelease = recogniseRelease(*dest);
-  if (!result.destRelease) {
-    return failure(result, Status::DestInvalid, "Destination file is not a known .OVL file");
-  }
-  const ReleaseInfo& destRelease = *result.destRelease;
-  if (dest->size() < requiredLength(destRelease)) {
-    return failure(result, Status::DestTooShort,
-                   "Destination file is too short for its ship table");
-  }
-  std::vector<uint8_t> destTable(static_cast<size_t>(destRelease.shipCount) * kShipEntrySize);
-  io = dest->read(destRelease.shipTableOffset, destTable);
-  if (!io) return failure(result, Status::IoError, "Cannot read destination file: " + io.error);
+  // Destination: recognised and long enough before it is opened for writing.
+  OpenedShipFile dest = openShipDataFile(destPath, ShipFileAccess::Patch);
+  result.destRelease = dest.release;
+  if (!dest.ok()) return openFailure(result, dest, false);
+  const ReleaseInfo& destRelease = *dest.release;
 
   for (int i = 0; i < static_cast<int>(ships.size()); ++i) {
     const int target = pairedShipIndex(*result.sourceRelease, destRelease, i);
@@ -112,21 +98,16 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
       ++result.skipped;
       continue;
     }
-    const auto entryStart = static_cast<size_t>(target) * kShipEntrySize;
-    std::span<uint8_t> entry = std::span<uint8_t>(destTable).subspan(entryStart, kShipEntrySize);
-    encodeShipEntry(ship, racks[static_cast<size_t>(i)], entry);
-    const uint64_t fileEntry = destRelease.shipTableOffset + entryStart;
-    for (const auto& [offset, width] : kOwnedRanges) {
-      io = dest->write(fileEntry + offset, entry.subspan(offset, width));
-      if (!io) {
-        dest->close();  // keep what was written; the first failure is the one reported
-        return failure(result, Status::IoError, "Cannot write destination file: " + io.error);
-      }
+    IoResult io =
+        writeShipEntry(*dest.file, destRelease, target, ship, racks[static_cast<size_t>(i)]);
+    if (!io) {
+      dest.file->close();  // keep what was written; the first failure is the one reported
+      return failure(result, Status::IoError, "Cannot write destination file: " + io.error);
     }
     ++result.written;
   }
 
-  io = dest->close();
+  IoResult io = dest.file->close();
   if (!io) return failure(result, Status::IoError, "Cannot write destination file: " + io.error);
   result.status = Status::Complete;
   return result;

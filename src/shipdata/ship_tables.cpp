@@ -26,7 +26,7 @@ const std::vector<std::string>& standardShipNames() {
 
 std::vector<std::string> shipListTexts(const ReleaseInfo& release) {
   std::vector<std::string> texts = standardShipNames();
-  if (release.standardShips > 17) texts.push_back("B-Wing");
+  if (release.hasBWing()) texts.push_back("B-Wing");
   for (int k = 1; k <= kUserDefinedSlots; ++k) texts.push_back("User Def #" + std::to_string(k));
   return texts;
 }

@@ -47,22 +47,10 @@ struct RackPosition {
 };
 
 constexpr int kRacksPerShip = 12;
-constexpr int kUserDefinedSlots = 5;
 
 using ShipTable = std::vector<ShipRecord>;
-using RackTable = std::vector<std::array<RackPosition, kRacksPerShip>>;
-
-// The on/off state of the six global settings. timerStopped = true means the timer is stopped.
-struct GlobalSettings {
-  bool unlimitedLasers = false;
-  bool unlimitedProjectiles = false;
-  bool timerStopped = false;
-  bool laserRapidFire = false;
-  bool projectileRapidFire = false;
-  bool instaLok = false;
-
-  bool operator==(const GlobalSettings&) const = default;
-};
+using ShipRacks = std::array<RackPosition, kRacksPerShip>;
+using RackTable = std::vector<ShipRacks>;
 
 // The tables and settings read from one file; what the reader produces and the writer stores.
 struct ShipFileData {
@@ -97,9 +85,6 @@ struct ProgramState {
   const RackPosition& rack(int i, int j) const {
     return rackTable.at(static_cast<size_t>(i)).at(static_cast<size_t>(j));
   }
-  // User-defined slot k (1-5).
-  int userSlotIndex(int k) const { return shipCount - 6 + k; }
-
   // Replaces tables, release and settings with what the reader produced.
   void adopt(ShipFileData data, std::string fileName, std::string filePath);
 };

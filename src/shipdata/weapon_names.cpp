@@ -1,54 +1,64 @@
 #include "shipdata/weapon_names.h"
 
+#include <array>
+
 namespace shipdata {
 
 namespace {
 
-bool endsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+// Every named weapon type code with its name in each kind of slot.
+struct WeaponType {
+  uint8_t code;
+  std::string_view energyName;
+  std::string_view projectileName;
+};
+
+constexpr WeaponType kWeaponTypes[] = {
+    {18, "R Lasers", "R Tracers"},      {20, "I Lasers", "I Tracers"},
+    {22, "Ion Cannons", "Ion Tracers"}, {24, "Torpedos", "Torpedos"},
+    {25, "Missiles", "Missiles"},
+};
+
+constexpr std::array<uint8_t, 3> kEnergyChoices{18, 20, 22};
+constexpr std::array<uint8_t, 5> kProjectileChoices{24, 25, 18, 20, 22};
+
+const WeaponType* find(int code) {
+  for (const WeaponType& w : kWeaponTypes)
+    if (w.code == code) return &w;
+  return nullptr;
 }
 
 }  // namespace
 
 std::string weaponTypeName(int code) {
-  switch (code) {
-    case 0:
-      return "";
-    case 18:
-      return "R Lasers";
-    case 20:
-      return "I Lasers";
-    case 22:
-      return "Ion Cannons";
-    case 24:
-      return "Torpedos";
-    case 25:
-      return "Missiles";
-    default:
-      return "Unknown";
-  }
+  if (code == 0) return "";
+  const WeaponType* w = find(code);
+  return w ? std::string(w->energyName) : "Unknown";
 }
 
 std::string projectileRowName(int code) {
-  std::string name = weaponTypeName(code);
-  if (endsWith(name, "Lasers")) return name.substr(0, 2) + "Tracers";
-  if (endsWith(name, "Cannons")) return name.substr(0, 4) + "Tracers";
-  return name;
+  if (code == 0) return "";
+  const WeaponType* w = find(code);
+  return w ? std::string(w->projectileName) : "Unknown";
+}
+
+std::span<const uint8_t> energyWeaponChoices() {
+  return kEnergyChoices;
+}
+
+std::span<const uint8_t> projectileWeaponChoices() {
+  return kProjectileChoices;
 }
 
 uint8_t energyTypeCode(std::string_view text) {
-  if (text == "R Lasers") return 18;
-  if (text == "I Lasers") return 20;
-  if (text == "Ion Cannons") return 22;
+  for (uint8_t code : kEnergyChoices)
+    if (find(code)->energyName == text) return code;
   return 0;
 }
 
 uint8_t projectileTypeCode(std::string_view text) {
-  if (text == "Torpedos") return 24;
-  if (text == "Missiles") return 25;
-  if (text == "R Tracers") return 18;
-  if (text == "I Tracers") return 20;
-  if (text == "Ion Tracers") return 22;
+  for (uint8_t code : kProjectileChoices)
+    if (find(code)->projectileName == text) return code;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ std::string weaponTypeName(int code);
 // The same code in a projectile slot: laser and cannon names become tracers
 // ("R Tracers", "I Tracers", "Ion Tracers"); every other name is unchanged.
 std::string projectileRowName(int code);
+
+// The codes a row's type list offers, in list order: energy rows 18, 20, 22 (the laser kinds);
+// projectile rows 24, 25, then the laser kinds as tracers.
+std::span<const uint8_t> energyWeaponChoices();
+std::span<const uint8_t> projectileWeaponChoices();
 
 // Code stored from an energy row's type text; any other text (the empty one too) gives 0.
 uint8_t energyTypeCode(std::string_view text);

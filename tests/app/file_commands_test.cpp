@@ -16,6 +16,7 @@
 #include "shipdata/ship_file.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
+#include "support/ship_format.h"
 
 namespace {
 
@@ -37,19 +38,7 @@ std::string listText(const forms::ListBox& list) {
 // Ship 0 with values the save's range check leaves alone, so a save changes only what a test
 // edits (and the long name's fill, which the save turns into NULs).
 shipdata::ShipRecord firstShip() {
-  shipdata::ShipRecord s = testsupport::sampleShip(0, 3);
-  s.shortName = testsupport::field<3>("VK");
-  s.longName = testsupport::field<24>("Varkel Mk II");
-  s.enginePower = 1200;
-  s.forwardShield = -250;
-  s.rearShield = 1500;
-  s.hull = 700;
-  s.speed = 90;
-  s.acceleration = 12;
-  s.roll = 34;
-  s.pitch = 56;
-  s.cockpitFile = testsupport::field<5>("CPVK");
-  return s;
+  return testsupport::savedShip0(3, ' ');
 }
 
 testsupport::FixtureOptions options(const ReleaseInfo& release, uint32_t seed,
@@ -227,6 +216,9 @@ TEST_F(FileCommandsTest, FailedOpenKeepsEverythingAsItWas) {
   testsupport::FixtureOptions shortOpt;
   shortOpt.length = shipdata::requiredLength(rel("1.2")) - 1;
   dir_.write("SHORT.OVL", testsupport::makeShipFile(rel("1.2"), 9, shortOpt));
+  // The signature is whole, but its 13-byte block runs past the end of the file.
+  shortOpt.length = testsupport::format::release("1.0").signatureOffset + 4;
+  dir_.write("CUTSIG.OVL", testsupport::makeShipFile(rel("1.0"), 9, shortOpt));
   std::filesystem::create_directory(dir_.file("SUB"));
   makeFile(dir_, "SUB/INNER.OVL", rel("1.0"));
 
@@ -246,6 +238,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsEverythingAsItWas) {
       {"SUB", Outcome::NotFound, notFound},  // a directory is no file
       {"NOSIG.OVL", Outcome::Invalid, invalidText},
       {"SHORT.OVL", Outcome::Invalid, invalidText + "\r(file too short)"},
+      {"CUTSIG.OVL", Outcome::Invalid, invalidText + "\r(file too short)"},
   };
   ASSERT_EQ(open("GOOD.OVL", dir_.path()), Outcome::Opened);
   // Pending edits in the boxes and a selection survive the failed open as well.

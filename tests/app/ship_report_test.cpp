@@ -5,19 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "support/ship_fixture.h"
+
 namespace app {
 namespace {
 
 using shipdata::RackPosition;
 using shipdata::ShipRecord;
 
-template <size_t N>
-std::array<char, N> field(const std::string& text, char fill) {
-  std::array<char, N> out;
-  out.fill(fill);
-  for (size_t i = 0; i < text.size() && i < N; ++i) out[i] = text[i];
-  return out;
-}
+using testsupport::field;
 
 // Two ships covering the formatting corners: signs, 0 and the field extremes, an unnamed
 // type code, empty slots, tracers, a two-letter short name, NUL fill and an unknown fire mode.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "forms/boxes.h"
 #include "forms/desktop.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
 #include "support/scripted_prompter.h"
@@ -265,8 +267,11 @@ TEST_F(ImportDialogTest, UnknownReleaseEmptiesThatSidesBox) {
   invalid.withSignature = false;
   struct Case {
     bool sourceInvalid;
+    bool destReadOnly;  // the destination cannot be opened for writing
     const char* message;
-  } cases[] = {{true, "SRC.OVL is invalid .OVL File"}, {false, "DEST.OVL is invalid .OVL File"}};
+  } cases[] = {{true, false, "SRC.OVL is invalid .OVL File"},
+               {false, false, "DEST.OVL is invalid .OVL File"},
+               {false, true, "DEST.OVL is invalid .OVL File"}};
   for (const Case& c : cases) {
     prompter_.clearShown();
     put(srcDir_, "SRC.OVL", c.sourceInvalid ? shipFile("1.0", 1, invalid) : shipFile("1.0", 1));
@@ -275,7 +280,10 @@ TEST_F(ImportDialogTest, UnknownReleaseEmptiesThatSidesBox) {
     const std::string destPath = put(dstDir_, "DEST.OVL", dst);
     ImportDialog& d = fill("src.ovl", "dest.ovl");
     prompter_.queueAnswer(forms::kIdYes);
+    if (c.destReadOnly)
+      platform::faults::failNext(platform::faults::Op::OpenWrite, destPath, EACCES);
     pressOk();
+    platform::faults::clear();
     ASSERT_EQ(prompter_.shown().size(), 2u);
     EXPECT_EQ(prompter_.shown()[1].text, c.message);
     EXPECT_EQ(prompter_.shown()[1].title, "Version Info...");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/ship_fixture.h"
+#include "support/ship_format.h"
 
 namespace {
 
@@ -156,6 +157,32 @@ TEST(ReadShipFile, FailuresLeaveNoData) {
   EXPECT_EQ(directory.status, ReadResult::Status::IoError);
 }
 
+// A file cut inside the 13-byte block that ends 2 bytes (1 for "V1.1a") after the signature:
+// with the whole signature it is its release, too short; without it, no release at all.
+TEST(ReadShipFile, SignatureBlockRunningPastTheEnd) {
+  TempDir dir;
+  for (const auto& r : testsupport::format::releases()) {
+    const uint64_t signatureEnd = r.signatureOffset + r.signature.size();
+    ASSERT_LT(signatureEnd, r.signatureOffset - testsupport::format::kSignatureLead +
+                                testsupport::format::kSignatureBlock);
+    struct Case {
+      uint64_t length;
+      ReadResult::Status status;
+    } cases[] = {{signatureEnd, ReadResult::Status::TooShort},
+                 {signatureEnd - 1, ReadResult::Status::Invalid}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(r.code) + " length " + std::to_string(c.length));
+      FixtureOptions o;
+      o.length = c.length;
+      auto res = shipdata::readShipFile(dir.write("X.OVL", makeShipFile(rel(r.code), 3, o)));
+      EXPECT_EQ(res.status, c.status);
+      if (c.status == ReadResult::Status::TooShort) {
+        EXPECT_NE(res.error.find(std::string(r.label)), std::string::npos) << res.error;
+      }
+    }
+  }
+}
+
 TEST(ReadShipFile, ExactRequiredLengthIsEnough) {
   TempDir dir;
   for (const ReleaseInfo& r : shipdata::releases()) {
@@ -236,11 +263,8 @@ TEST(ShipEntry, EncodeLeavesUnlistedBytesAlone) {
   shipdata::ShipRecord s = testsupport::sampleShip(4);
   auto racks = testsupport::sampleRacks(4);
   shipdata::encodeShipEntry(s, racks, e);
-  const std::pair<int, int> unlisted[] = {{3, 10},  {34, 38},   {44, 46},  {48, 50},
-                                          {53, 61}, {62, 63},   {64, 68},  {73, 77},
-                                          {91, 97}, {103, 106}, {202, 224}};
-  for (auto [from, to] : unlisted)
-    for (int k = from; k < to; ++k) EXPECT_EQ(e[static_cast<size_t>(k)], original[0]) << k;
+  for (auto [from, to] : testsupport::format::unlistedRanges())
+    for (uint32_t k = from; k < to; ++k) EXPECT_EQ(e[k], original[0]) << k;
   shipdata::ShipRecord back;
   std::array<shipdata::RackPosition, shipdata::kRacksPerShip> backRacks;
   shipdata::decodeShipEntry(e, back, backRacks);
@@ -474,8 +498,8 @@ TEST(ProgramState, AdoptReplacesEverythingOfTheOpenFile) {
   EXPECT_EQ(st.shipTable, expectedShips);
   EXPECT_EQ(st.rackTable.size(), 23u);
   EXPECT_EQ(st.settings, settings);
-  EXPECT_EQ(st.userSlotIndex(1), 18);
-  EXPECT_EQ(st.userSlotIndex(5), 22);
+  EXPECT_EQ(st.release->userSlotIndex(1), 18);
+  EXPECT_EQ(st.release->userSlotIndex(5), 22);
 }
 
 }  // namespace

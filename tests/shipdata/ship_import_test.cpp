@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -9,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fault_injection.h"
 #include "shipdata/releases.h"
 #include "shipdata/ship_file.h"
 #include "support/ship_fixture.h"
+#include "support/ship_format.h"
 
 namespace shipdata {
 namespace {
@@ -20,18 +24,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Status = ImportResult::Status;
 
-// Entry bytes that hold record fields and racks; the rest of an entry belongs to the game.
-const std::vector<std::pair<size_t, size_t>> kFieldRanges = {
-    {0, 3},  {10, 24}, {38, 6},  {46, 2}, {50, 3},   {61, 1},
-    {63, 1}, {68, 5},  {77, 14}, {97, 6}, {106, 96},
-};
-
 const ReleaseInfo& rel(const char* code) {
   return *releaseByCode(code);
 }
 
 size_t entryStart(const ReleaseInfo& release, int ship) {
-  return release.shipTableOffset + kShipEntrySize * static_cast<size_t>(ship);
+  return testsupport::format::release(release).entry(ship);
 }
 
 // A ship data file whose records are the fixture's samples; `powers` overrides the engine
@@ -52,10 +50,10 @@ Bytes expectedAfterImport(const Bytes& src, const ReleaseInfo& srcRel, Bytes dst
                           const ReleaseInfo& dstRel, const std::vector<int>& pairing) {
   for (int i = 0; i < srcRel.shipCount; ++i) {
     const int target = pairing[static_cast<size_t>(i)];
-    const size_t p = entryStart(srcRel, i) + 38;
+    const size_t p = entryStart(srcRel, i) + testsupport::format::entryField("enginePower").offset;
     const auto power = static_cast<int16_t>(src[p] | src[p + 1] << 8);
     if (target < 0 || power <= 0) continue;
-    for (const auto& [offset, width] : kFieldRanges) {
+    for (const auto& [offset, width] : testsupport::format::listedRanges()) {
       for (size_t k = 0; k < width; ++k) {
         dst[entryStart(dstRel, target) + offset + k] = src[entryStart(srcRel, i) + offset + k];
       }
@@ -203,6 +201,22 @@ TEST_F(ShipImportTest, RefusesUnknownOrShortFilesBeforeWritingAnything) {
     EXPECT_EQ(result.written, 0);
     EXPECT_EQ(load(dstPath), dst);
   }
+}
+
+// A destination that is no ship data file is reported as such even when it cannot be opened
+// for writing: it is checked before it is opened for writing.
+TEST_F(ShipImportTest, ReadOnlyNonShipDestinationIsInvalidNotUnwritable) {
+  const Bytes src = shipFile(rel("1.0"), 8);
+  const Bytes notShip(20000, 0x41);
+  const std::string dstPath = put("DST.OVL", notShip);
+  platform::faults::failNext(platform::faults::Op::OpenWrite, dstPath, EACCES);
+
+  const ImportResult result = importShips(put("SRC.OVL", src), dstPath);
+
+  EXPECT_EQ(result.status, Status::DestInvalid) << result.error;
+  EXPECT_EQ(platform::faults::pending(), 1) << "opened for writing";
+  platform::faults::clear();
+  EXPECT_EQ(load(dstPath), notShip);
 }
 
 TEST_F(ShipImportTest, ReportsFilesThatCannotBeOpened) {

@@ -25,18 +25,7 @@ int main(int argc, char** argv) {
     testsupport::FixtureOptions opt;
     opt.ships = testsupport::sampleShips(*release, seed);
     opt.racks = testsupport::sampleRackTable(*release, seed);
-    shipdata::ShipRecord& s = opt.ships[0];
-    s.shortName = testsupport::field<3>("VK");
-    s.longName = testsupport::field<24>("Varkel Mk II", '\0');
-    s.enginePower = 1200;
-    s.forwardShield = -250;
-    s.rearShield = 1500;
-    s.hull = 700;
-    s.speed = 90;
-    s.acceleration = 12;
-    s.roll = 34;
-    s.pitch = 56;
-    s.cockpitFile = testsupport::field<5>("CPVK");
+    opt.ships[0] = testsupport::savedShip0(seed, '\0');
     testsupport::writeFile(argv[3], testsupport::makeShipFile(*release, seed, opt));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

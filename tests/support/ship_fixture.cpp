@@ -8,18 +8,19 @@
 #include <random>
 #include <stdexcept>
 
+#include "support/ship_format.h"
+
 namespace testsupport {
 namespace {
 
-using shipdata::PatchSite;
 using shipdata::ReleaseInfo;
 using shipdata::Setting;
+namespace fmt = testsupport::format;
 
-uint64_t defaultLength(const ReleaseInfo& r) {
-  // Computed here rather than by the reader's requiredLength, so the fixture stays independent.
-  uint64_t need = std::max<uint64_t>(r.signatureOffset + 6, r.shipTableEnd());
-  for (const PatchSite& s : shipdata::patchSites(r))
-    need = std::max<uint64_t>(need, s.offset + s.offBytes.size());
+uint64_t defaultLength(const fmt::Release& r) {
+  uint64_t need = std::max<uint64_t>(r.signatureOffset - fmt::kSignatureLead + fmt::kSignatureBlock,
+                                     r.tableEnd());
+  for (const fmt::Site& s : fmt::sites(r)) need = std::max<uint64_t>(need, s.offset + s.length);
   return need + 512;
 }
 
@@ -34,120 +35,102 @@ void putArray(std::vector<uint8_t>& f, size_t at, const A& a) {
   for (size_t i = 0; i < a.size(); ++i) f.at(at + i) = static_cast<uint8_t>(a[i]);
 }
 
-size_t entryStart(const ReleaseInfo& r, int index) {
-  return r.shipTableOffset + shipdata::kShipEntrySize * static_cast<size_t>(index);
-}
-
-bool on(const shipdata::GlobalSettings& s, Setting setting) {
-  switch (setting) {
-    case Setting::UnlimitedLasers:
-      return s.unlimitedLasers;
-    case Setting::UnlimitedProjectiles:
-      return s.unlimitedProjectiles;
-    case Setting::MissionTimer:
-      return !s.timerStopped;
-    case Setting::LaserRapidFire:
-      return s.laserRapidFire;
-    case Setting::ProjectileRapidFire:
-      return s.projectileRapidFire;
-    case Setting::InstaLok:
-      return s.instaLok;
-  }
-  return false;
-}
-
 bool matchesAt(const std::vector<uint8_t>& f, size_t at, std::string_view text) {
   if (at + text.size() > f.size()) return false;
   return std::equal(text.begin(), text.end(), f.begin() + static_cast<ptrdiff_t>(at),
                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
+bool fitsEntry(const std::vector<uint8_t>& f, const fmt::Release& r, size_t index) {
+  const uint64_t end = r.entry(static_cast<int>(index)) + fmt::kEntrySize;
+  return end <= r.tableEnd() && end <= f.size();
+}
+
 }  // namespace
 
-void putShipEntry(std::vector<uint8_t>& f, const ReleaseInfo& r, int index,
+void putShipEntry(std::vector<uint8_t>& f, const ReleaseInfo& release, int index,
                   const shipdata::ShipRecord& s) {
-  size_t e = entryStart(r, index);
-  putArray(f, e + 0, s.shortName);
-  putArray(f, e + 10, s.longName);
-  put16(f, e + 38, s.enginePower);
-  put16(f, e + 40, s.forwardShield);
-  put16(f, e + 42, s.rearShield);
-  put16(f, e + 46, s.hull);
-  put16(f, e + 50, s.speed);
-  f.at(e + 52) = s.acceleration;
-  f.at(e + 61) = s.roll;
-  f.at(e + 63) = s.pitch;
-  putArray(f, e + 68, s.cockpitFile);
-  putArray(f, e + 77, s.energyWeaponType);
-  putArray(f, e + 81, s.energyWeaponStartRack);
-  putArray(f, e + 85, s.energyWeaponEndRack);
-  f.at(e + 89) = s.fireModes;
-  f.at(e + 90) = s.reserved;
-  putArray(f, e + 97, s.projectileWeaponType);
-  putArray(f, e + 99, s.projectileWeaponStartRack);
-  putArray(f, e + 101, s.projectileWeaponEndRack);
-}
-
-void putRacks(std::vector<uint8_t>& f, const ReleaseInfo& r, int index,
-              const std::array<shipdata::RackPosition, shipdata::kRacksPerShip>& racks) {
-  size_t e = entryStart(r, index);
-  for (size_t j = 0; j < racks.size(); ++j) {
-    size_t at = e + 106 + 8 * j;
-    put16(f, at, racks[j].x);
-    put16(f, at + 2, racks[j].y);
-    put16(f, at + 4, racks[j].z);
-    put16(f, at + 6, racks[j].projectiles);
+  const uint64_t e = fmt::release(release).entry(index);
+  for (const fmt::EntryField& field : fmt::entryFields()) {
+    std::vector<uint8_t> bytes = field.bytes(s);
+    if (bytes.size() != field.width) throw std::logic_error("field width");
+    putArray(f, e + field.offset, bytes);
   }
 }
 
-void putSettings(std::vector<uint8_t>& f, const ReleaseInfo& r,
-                 const shipdata::GlobalSettings& settings) {
-  for (const PatchSite& s : shipdata::patchSites(r))
-    putArray(f, s.offset, on(settings, s.setting) ? s.onBytes : s.offBytes);
+void putRacks(std::vector<uint8_t>& f, const ReleaseInfo& release, int index,
+              const std::array<shipdata::RackPosition, shipdata::kRacksPerShip>& racks) {
+  const uint64_t e = fmt::release(release).entry(index);
+  for (size_t j = 0; j < racks.size(); ++j) {
+    const uint64_t at = e + fmt::kRacksOffset + fmt::kRackSize * j;
+    put16(f, at + fmt::kRackX, racks[j].x);
+    put16(f, at + fmt::kRackY, racks[j].y);
+    put16(f, at + fmt::kRackZ, racks[j].z);
+    put16(f, at + fmt::kRackProjectiles, racks[j].projectiles);
+  }
 }
 
-void putNeitherSite(std::vector<uint8_t>& f, const ReleaseInfo& r, Setting setting) {
-  for (const PatchSite& s : shipdata::patchSites(r)) {
+void putSettings(std::vector<uint8_t>& f, const ReleaseInfo& release,
+                 const shipdata::GlobalSettings& settings) {
+  for (const fmt::Site& s : fmt::sites(fmt::release(release)))
+    putArray(f, s.offset, fmt::settingOn(settings, s.setting) ? s.onBytes : s.offBytes);
+}
+
+void putNeitherSite(std::vector<uint8_t>& f, const ReleaseInfo& release, Setting setting) {
+  for (const fmt::Site& s : fmt::sites(fmt::release(release))) {
     if (s.setting != setting) continue;
     // 0x5A is none of the first bytes that any rule looks at (80, FE, 90) nor any on/off byte.
-    for (size_t i = 0; i < s.offBytes.size(); ++i) f.at(s.offset + i) = 0x5A;
+    for (size_t i = 0; i < s.length; ++i) f.at(s.offset + i) = 0x5A;
   }
 }
 
-std::vector<uint8_t> makeShipFile(const ReleaseInfo& release, uint32_t seed,
+std::vector<uint8_t> makeShipFile(const ReleaseInfo& production, uint32_t seed,
                                   const FixtureOptions& options) {
+  const fmt::Release& release = fmt::release(production);
   uint64_t length = options.length ? options.length : defaultLength(release);
   std::vector<uint8_t> f(length);
   std::mt19937 rng(seed);
   for (auto& b : f) b = static_cast<uint8_t>(rng() >> 24);
 
   // No release may match by accident, so that only the chosen signature decides.
-  for (const ReleaseInfo& r : shipdata::releases())
+  for (const fmt::Release& r : fmt::releases())
     if (matchesAt(f, r.signatureOffset, r.signature)) f[r.signatureOffset] = 'X';
 
-  uint64_t tableEnd = release.shipTableEnd();
   for (size_t i = 0; i < options.ships.size(); ++i)
-    if (entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= tableEnd &&
-        entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= f.size())
-      putShipEntry(f, release, static_cast<int>(i), options.ships[i]);
+    if (fitsEntry(f, release, i))
+      putShipEntry(f, production, static_cast<int>(i), options.ships[i]);
   for (size_t i = 0; i < options.racks.size(); ++i)
-    if (entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= tableEnd &&
-        entryStart(release, static_cast<int>(i)) + shipdata::kShipEntrySize <= f.size())
-      putRacks(f, release, static_cast<int>(i), options.racks[i]);
+    if (fitsEntry(f, release, i)) putRacks(f, production, static_cast<int>(i), options.racks[i]);
 
-  for (const PatchSite& s : shipdata::patchSites(release)) {
-    if (s.offset + s.offBytes.size() > f.size()) continue;
+  for (const fmt::Site& s : fmt::sites(release)) {
+    if (s.offset + s.length > f.size()) continue;
     bool neither = std::find(options.neitherSites.begin(), options.neitherSites.end(), s.setting) !=
                    options.neitherSites.end();
     if (neither)
-      for (size_t i = 0; i < s.offBytes.size(); ++i) f[s.offset + i] = 0x5A;
+      for (size_t i = 0; i < s.length; ++i) f[s.offset + i] = 0x5A;
     else
-      putArray(f, s.offset, on(options.settings, s.setting) ? s.onBytes : s.offBytes);
+      putArray(f, s.offset, fmt::settingOn(options.settings, s.setting) ? s.onBytes : s.offBytes);
   }
 
   if (options.withSignature && release.signatureOffset + release.signature.size() <= f.size())
     putArray(f, release.signatureOffset, release.signature);
   return f;
+}
+
+shipdata::ShipRecord savedShip0(uint32_t seed, char longNameFill) {
+  shipdata::ShipRecord s = sampleShip(0, seed);
+  s.shortName = field<3>("VK");
+  s.longName = field<24>("Varkel Mk II", longNameFill);
+  s.enginePower = 1200;
+  s.forwardShield = -250;
+  s.rearShield = 1500;
+  s.hull = 700;
+  s.speed = 90;
+  s.acceleration = 12;
+  s.roll = 34;
+  s.pitch = 56;
+  s.cockpitFile = field<5>("CPVK");
+  return s;
 }
 
 shipdata::ShipRecord sampleShip(int index, uint32_t seed) {

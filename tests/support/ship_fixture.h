@@ -6,8 +6,9 @@
 //   opt.settings.instaLok = true;
 //   std::string path = dir.write("GAME.OVL", testsupport::makeShipFile(rel, 7, opt));
 //
-// The generator lays out fields with its own code, independent of the reader and writer, so
-// tests compare the production code against an independent picture of the format.
+// The generator lays out releases, sites and fields from its own copy of the format
+// (support/ship_format.h), independent of the reader and writer, so tests compare the
+// production code against an independent picture of the format.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct FixtureOptions {
   shipdata::RackTable racks;
   // false: no release signature anywhere (an invalid file).
   bool withSignature = true;
-  // File length; 0 means requiredLength(release) plus a 512-byte random tail.
+  // File length; 0 means the release's required length plus a 512-byte random tail.
   uint64_t length = 0;
 };
 
@@ -55,6 +56,11 @@ void putNeitherSite(std::vector<uint8_t>& file, const shipdata::ReleaseInfo& rel
 shipdata::ShipRecord sampleShip(int index, uint32_t seed = 1);
 std::array<shipdata::RackPosition, shipdata::kRacksPerShip> sampleRacks(int index,
                                                                         uint32_t seed = 1);
+// Ship 0 as the open-and-save tests use it: sampleShip(0, seed) with the names "VK",
+// "Varkel Mk II" (filled with `longNameFill`) and "CPVK" and numbers that the save's range
+// check leaves alone (1200, -250, 1500, 700, 90; 12, 34, 56), so an unedited save changes
+// nothing but, for a blank fill, the long name's fill.
+shipdata::ShipRecord savedShip0(uint32_t seed, char longNameFill = '\0');
 // Full tables of sampleShip / sampleRacks for every ship of the release.
 shipdata::ShipTable sampleShips(const shipdata::ReleaseInfo& release, uint32_t seed = 1);
 shipdata::RackTable sampleRackTable(const shipdata::ReleaseInfo& release, uint32_t seed = 1);

@@ -1,0 +1,46 @@
+// Opening a ship data file: the file, the release its signature names and whether it is long
+// enough for that release, in one step shared by the reader, the writer and the import.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/binary_file.h"
+#include "shipdata/releases.h"
+
+namespace shipdata {
+
+// The smallest file length that holds the release's signature, ship table and patch sites.
+uint64_t requiredLength(const ReleaseInfo& release);
+
+enum class ShipFileAccess {
+  Read,   // read only
+  Patch,  // checked on a read-only handle first, then opened for writing and checked again
+};
+
+struct OpenedShipFile {
+  enum class Status {
+    Ok,
+    Invalid,    // no known signature, or not the expected release
+    TooShort,   // a known signature, but too short for its release
+    OpenError,  // the file could not be opened
+    ReadError,  // it could not be read while its release was recognised
+  };
+  Status status = Status::OpenError;
+  // A short reason for the user when not Ok: the system's reason for the two errors,
+  // "The file is too short for <label>.", and for Invalid "The file is no longer a <label>
+  // file." when a release was expected.
+  std::string error;
+  const ReleaseInfo* release = nullptr;      // the recognised release (also when TooShort)
+  std::optional<platform::BinaryFile> file;  // open only when Ok
+  bool ok() const { return status == Status::Ok; }
+};
+
+// Opens an existing file and recognises its release: the signatures are tried in table order
+// and the first match decides. With `expected`, a file of any other release, or of none, is
+// Invalid. Never creates, truncates or extends a file.
+OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
+                                const ReleaseInfo* expected = nullptr);
+
+}  // namespace shipdata
