@@ -15,7 +15,7 @@ same generated 23-ship data file. The script reads the program's output as it co
 
 The quiet spell only tells the end of an answer; it is not part of any figure.
 
-    bench/compare_with_hexedit.py [--build DIR] [--runs N] [--keys N]
+    bench/compare_with_hexedit.py [--build DIR] [--runs N] [--keys N] [--editor PATH]
 
 Use a Release build (cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release). Medians and the ratios,
 editor over hexedit, are printed last.
@@ -217,13 +217,14 @@ def main():
     parser.add_argument("--build", default="build-rel", help="build tree (default build-rel)")
     parser.add_argument("--runs", type=int, default=15, help="starts of each program (15)")
     parser.add_argument("--keys", type=int, default=200, help="keys per key figure (200)")
+    parser.add_argument("--editor", help="editor binary (default BUILD/src/varkel-editor)")
     parser.add_argument("--quiet-ms", type=float, default=30, help="silence that ends an answer")
     parser.add_argument("--timeout", type=float, default=10, help="seconds to wait for a frame")
     args = parser.parse_args()
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.path.join(root, args.build) if not os.path.isabs(args.build) else args.build
-    editor_path = os.path.join(build, "src", "varkel-editor")
+    editor_path = os.path.abspath(args.editor or os.path.join(build, "src", "varkel-editor"))
     fixture = os.path.join(build, "tests", "make_ship_fixture")
     hexedit_path = shutil.which("hexedit")
     for path, what in ((editor_path, "varkel-editor"), (fixture, "make_ship_fixture")):
