@@ -11,7 +11,7 @@ same generated 23-ship data file. The script reads the program's output as it co
   and shown ship 0 (it takes no file argument), for hexedit after its first screen;
 - key to frame: from writing one key to the last byte of the program's answer (ended by a quiet
   spell): Down in the ship list and Up in the Power box for the editor, a cursor move (Down, then
-  Up, within the first screen) for hexedit.
+  Up, within the first screen) for hexedit. Both programs run at once for this and take turns.
 
 The quiet spell only tells the end of an answer; it is not part of any figure.
 
@@ -272,28 +272,38 @@ def main():
             peaks["hexedit"].append(p.peak_kib())
             stop(p)
 
+        # Both programs run side by side and take turns, one key each, so that both see the
+        # same moments of a busy machine.
         keys = {"list": [], "box": [], "hexedit": []}
-        p = start(editor_argv)
-        p.frame_after(EDITOR_CAPTION, 0, quiet)
-        open_game(p, quiet)
-        while len(keys["list"]) < args.keys:  # Home to ship 0, then Down to the last ship
-            p.send(p.key("home"))
-            p.settle(quiet)  # no answer while ship 0 is already selected
-            for _ in range(min(EDITOR_SHIPS - 1, args.keys - len(keys["list"]))):
-                keys["list"].append(p.answer_time(p.key("down"), quiet))
-        for _ in range(4):  # the list, S Name, Long Name, CP F/N, then Power
-            p.answer_time(b"\t", quiet)
-        for _ in range(args.keys):
-            keys["box"].append(p.answer_time(p.key("up"), quiet))
-        stop(p)
+        editor = start(editor_argv)
+        editor.frame_after(EDITOR_CAPTION, 0, quiet)
+        open_game(editor, quiet)
+        hexedit = start(hexedit_argv)
+        hexedit.frame_after(FILE_NAME.encode(), 0, quiet)
+        def hexedit_moves():
+            while True:
+                for name in ("down", "up"):
+                    for _ in range(HEXEDIT_STEPS):
+                        yield name
 
-        p = start(hexedit_argv)
-        p.frame_after(FILE_NAME.encode(), 0, quiet)
-        while len(keys["hexedit"]) < args.keys:
-            for name in ("down", "up"):
-                for _ in range(min(HEXEDIT_STEPS, args.keys - len(keys["hexedit"]))):
-                    keys["hexedit"].append(p.answer_time(p.key(name), quiet))
-        stop(p)
+        moves = hexedit_moves()
+
+        def hexedit_key():
+            keys["hexedit"].append(hexedit.answer_time(hexedit.key(next(moves)), quiet))
+
+        while len(keys["list"]) < args.keys:  # Home to ship 0, then Down to the last ship
+            editor.send(editor.key("home"))
+            editor.settle(quiet)  # no answer while ship 0 is already selected
+            for _ in range(min(EDITOR_SHIPS - 1, args.keys - len(keys["list"]))):
+                keys["list"].append(editor.answer_time(editor.key("down"), quiet))
+                hexedit_key()
+        for _ in range(4):  # the list, S Name, Long Name, CP F/N, then Power
+            editor.answer_time(b"\t", quiet)
+        for _ in range(args.keys):
+            keys["box"].append(editor.answer_time(editor.key("up"), quiet))
+            hexedit_key()
+        stop(editor)
+        stop(hexedit)
     except Failure as failure:
         sys.exit(f"failed: {failure}")
     finally:
@@ -318,7 +328,8 @@ def main():
     print(f"Machine: {machine()}")
     print(f"{build} ({build_type}); same {size}-byte ship data file; each program on its own "
           f"{COLS} x {ROWS} pseudo-terminal")
-    print(f"Medians; hexedit's key is a cursor move. Runs: {args.runs}, keys: {args.keys}")
+    print(f"Medians; hexedit's key is a cursor move ({len(keys['hexedit'])} keys, taken in turn "
+          f"with the editor's). Runs: {args.runs}, keys: {args.keys}")
     print(f"{'':40} {'varkel-editor':>14} {'hexedit':>12} {'ratio':>7}")
     for label, editor_text, hexedit_text, ratio in rows:
         print(f"{label:40} {editor_text:>14} {hexedit_text:>12} {ratio:7.2f}")
