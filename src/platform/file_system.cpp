@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/binary_file.h"
 #include "platform/fault_injection.h"
@@ -252,16 +251,21 @@ bool fileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+// Read with stdio: a file stream here would link the whole C++ locale machinery into the program.
 long long availableMemory() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  long long value = 0;
-  std::string unit;
-  while (in >> key >> value) {
-    std::getline(in, unit);
-    if (key == "MemAvailable:") return value * 1024;
+  FILE* in = std::fopen("/proc/meminfo", "re");
+  if (in == nullptr) return 0;
+  long long result = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    long long kib = 0;
+    if (std::sscanf(line, "MemAvailable: %lld", &kib) == 1) {
+      result = kib * 1024;
+      break;
+    }
   }
-  return 0;
+  std::fclose(in);
+  return result;
 }
 
 std::string toUpper(std::string text) {
