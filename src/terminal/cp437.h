@@ -1,16 +1,16 @@
-// Code page 437 <-> Unicode, and the plain-ASCII look for terminals without UTF-8.
+// Code page 437 as the terminal uses it: the glyph table (platform/cp437.h), the bytes typing
+// may enter, and the plain-ASCII look for terminals without UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "platform/cp437.h"
+
 namespace terminal {
 
-// The glyph of a code-page-437 byte (0x01-0x1F and 0x7F are the classic picture glyphs).
-char32_t cp437ToUnicode(uint8_t byte);
-
-// The byte whose glyph is this character, if there is one.
-std::optional<uint8_t> unicodeToCp437(char32_t ch);
+using platform::cp437ToUnicode;
+using platform::unicodeToCp437;
 
 // The byte a typed character puts into a text field: printable bytes only (no control
 // glyphs, no DEL), nothing for characters code page 437 lacks.
