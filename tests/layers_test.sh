@@ -16,7 +16,8 @@ declare -A allowed=(
   [dialogs]="forms graphics shipdata platform"
   [app]="dialogs forms graphics shipdata platform"
   [terminal]="forms graphics"
-  [support]="shipdata platform"
+  # The test helpers (fixtures, fakes, harnesses) serve the layers up to the dialogs.
+  [support]="dialogs forms graphics shipdata platform"
 )
 layers="platform shipdata forms graphics dialogs app terminal"
 
