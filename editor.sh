@@ -2,14 +2,18 @@
 # Sets up, builds, and then starts the editor (run) or runs the tests (test).
 #   ./editor.sh run          build and start varkel-editor
 #   ./editor.sh test         build and run every test (CTest)
+#   ./editor.sh test-clang   the same, built with clang++ (in build-clang)
 #   ./editor.sh test-asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly
+#   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly; the
+#                            corpus grows in build-fuzz/corpus, crashes go to build-fuzz/crashes
+#   ./editor.sh lint [--fix] [build dir]   clang-format and clang-tidy (tools/check_style.sh)
+# With CI=true every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
-          nlohmann-json3-dev libcli11-dev)
+          nlohmann-json3-dev libcli11-dev clang-format clang-tidy)
 
 install_missing() {
   local missing=()
@@ -31,9 +35,12 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+
 build() { # build <dir> [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKEL_WERROR="$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -49,28 +56,51 @@ case "$cmd" in
     build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
+  test-clang)
+    install_missing
+    CXX=clang++ build build-clang
+    ctest --test-dir build-clang --output-on-failure -j "$jobs"
+    ;;
   test-asan)
     install_missing
     build build-asan -DVARKEL_SANITIZE=ON -DVARKEL_BENCH=OFF
+    # The end-to-end scripts send the reports of the programs they start to files and show them.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
     install_missing
     secs=${2:-5}
     CXX=clang++ build build-fuzz -DVARKEL_FUZZ=ON -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
+    crashed=0
     for f in build-fuzz/fuzz/fuzz_*; do
       [ -x "$f" ] || continue
       name=$(basename "$f")
-      work=$(mktemp -d)
-      cp -r "fuzz/corpus/${name#fuzz_}/." "$work/" 2>/dev/null || true
+      # New inputs go to the first folder, kept between runs; the committed seeds are read only.
+      corpus=build-fuzz/corpus/${name#fuzz_}
+      crashes=build-fuzz/crashes/${name#fuzz_}
+      mkdir -p "$corpus" "$crashes"
+      seeds=()
+      [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
       echo "== $name ($secs s)"
-      "$f" -max_total_time="$secs" -print_final_stats=1 "$work" 2>&1 | tail -n 3
-      rm -rf "$work"
+      log=build-fuzz/$name.log
+      if "$f" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$crashes/" \
+        "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        tail -n 3 "$log"
+      else
+        cat "$log"
+        echo "FAIL: $name crashed; the input is in $crashes" >&2
+        crashed=1
+      fi
     done
+    exit "$crashed"
+    ;;
+  lint)
+    install_missing
+    tools/check_style.sh "${@:2}"
     ;;
   *)
-    echo "usage: $0 run|test|test-asan|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|test-clang|test-asan|fuzz [seconds]|lint [--fix] [build dir]" >&2
     exit 2
     ;;
 esac

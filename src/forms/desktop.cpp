@@ -191,6 +191,8 @@ const Screen& Desktop::render() {
   Form* active = activeForm();
   const bool busy = pointer_ == MousePointer::Busy;
   for (Form* form : shownForms()) {
+    // shownForms() holds no null; the analyzer takes the comparison with active as a hint.
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
     form->paint(screen_, scheme_, form == active, busy && form == active);
     if (form->hasMenuBar()) menus_.paintBar(screen_, scheme_, *form);
   }

@@ -45,7 +45,8 @@ class FakeFrontEnd : public forms::FrontEnd {
 };
 
 uint8_t pixelAt(const forms::IndexedPicture& picture, graphics::PixelPoint p) {
-  return picture.pixels.at(static_cast<size_t>(p.row * picture.width + p.col));
+  return picture.pixels.at(static_cast<size_t>(p.row) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(p.col));
 }
 
 class RackEditorTest : public ::testing::Test {

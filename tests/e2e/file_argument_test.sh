@@ -6,7 +6,7 @@
 set -euo pipefail
 
 editor=$(realpath "$1")
-fixture=$(realpath "$2")/make_ship_fixture
+fixture=$(realpath "${2:?usage: <varkel-editor> <make_ship_fixture> <forms_demo>}")
 socket="varkel-e2e-arg-$$"
 work=$(mktemp -d)
 
@@ -64,7 +64,7 @@ start_editor() { # start_editor <argument>
 }
 
 mkdir -p "$work/mods" "$work/other"
-"$fixture" 1.2 7 "$work/mods/game.ovl" >/dev/null
+"$fixture" 1.2 7 "$work/mods/game.ovl" --save-stable >/dev/null
 cp "$work/mods/game.ovl" "$work/before.ovl"
 head -c 4000 /dev/urandom >"$work/other/junk.ovl"
 
