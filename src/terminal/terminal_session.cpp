@@ -209,28 +209,47 @@ void TerminalSession::attach(forms::Surface& surface) {
   router_ = std::make_unique<InputRouter>(surface);
 }
 
+CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
+  fg &= 15;
+  bg &= 15;
+  CellLook look;
+  if (colourMode == 16) {
+    look.foreground = kPalette[fg];
+    look.background = kPalette[bg];
+  } else if (colourMode == 8) {
+    look.foreground = kPalette[fg & 7];
+    look.background = kPalette[bg & 7];
+    look.bold = fg >= 8;
+  } else {
+    look.reverse = bg != forms::kBlack;
+  }
+  return look;
+}
+
+short colourPair(int colourMode, const CellLook& look) {
+  if (colourMode == 16) return static_cast<short>(1 + look.foreground * 16 + look.background);
+  if (colourMode == 8) return static_cast<short>(look.foreground * 8 + look.background);
+  return 0;
+}
+
 void TerminalSession::setupColors() {
   if (!has_colors()) return;
   start_color();
   use_default_colors();
+  int colours = 0;
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
-    colorMode_ = 16;
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 16; ++bg) init_pair(1 + fg * 16 + bg, kPalette[fg], kPalette[bg]);
+    colorMode_ = colours = 16;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // Terminals such as "tmux" have exactly 64 pairs: pair 0 becomes black on black.
-    colorMode_ = 8;
+    colorMode_ = colours = 8;
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        if (fg + bg > 0) init_pair(fg * 8 + bg, kPalette[fg], kPalette[bg]);
   }
-}
-
-int TerminalSession::attributesFor(uint8_t fg, uint8_t bg) const {
-  if (colorMode_ == 8 && fg >= 8) return A_BOLD;
-  if (colorMode_ == 0 && bg != forms::kBlack) return A_REVERSE;
-  return A_NORMAL;
+  for (int fg = 0; fg < colours; ++fg) {
+    for (int bg = 0; bg < colours; ++bg) {
+      const short pair = colourPair(colorMode_, CellLook{fg, bg});
+      if (pair > 0) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+    }
+  }
 }
 
 void TerminalSession::run(forms::Surface& surface) {
@@ -405,12 +424,11 @@ void TerminalSession::paint() {
       } else {
         text[0] = static_cast<wchar_t>(asciiFallback(cell.ch));
       }
-      const uint8_t fg = cell.fg & 0x0F, bg = cell.bg & 0x0F;
-      short pair = 0;
-      if (colorMode_ == 16) pair = static_cast<short>(1 + fg * 16 + bg);
-      if (colorMode_ == 8) pair = static_cast<short>((fg & 7) * 8 + (bg & 7));
+      const CellLook look = cellLook(colorMode_, cell.fg, cell.bg);
+      const attr_t attributes =
+          (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
       cchar_t out;
-      setcchar(&out, text, static_cast<attr_t>(attributesFor(fg, bg)), pair, nullptr);
+      setcchar(&out, text, attributes, colourPair(colorMode_, look), nullptr);
       mvadd_wch(origin->row + r, origin->col + c, &out);
     }
   }

@@ -15,6 +15,7 @@
 #include "forms/desktop.h"
 #include "forms/keys.h"
 #include "platform/file_system.h"
+#include "support/cwd_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -30,16 +31,11 @@ const shipdata::ReleaseInfo& rel(const char* code) {
 class WindowsAcrossFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
-    ASSERT_TRUE(platform::setCurrentDirectory(dir.path()).ok());
     desktop.setPrompter(&prompter);
     editor = std::make_unique<app::EditorApp>(desktop);
     editor->start();
   }
-  void TearDown() override {
-    editor.reset();
-    platform::setCurrentDirectory(oldCwd_);
-  }
+  void TearDown() override { editor.reset(); }
 
   // A ship data file of the release with recognisable ships; returns its bytes.
   std::vector<uint8_t> writeShipFile(const std::string& name, const char* code, uint32_t seed) {
@@ -84,7 +80,7 @@ class WindowsAcrossFilesTest : public ::testing::Test {
   shipdata::ProgramState& state() { return editor->state(); }
 
   testsupport::TempDir dir;
-  std::string oldCwd_;
+  testsupport::CwdGuard cwd{dir.path()};
   forms::Desktop desktop;
   testsupport::ScriptedPrompter prompter;
   std::unique_ptr<app::EditorApp> editor;

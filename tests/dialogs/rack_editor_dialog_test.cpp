@@ -10,6 +10,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "graphics/canvas.h"
+#include "support/dialog_harness.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -17,15 +18,6 @@ namespace {
 using dialogs::RackEditorDialog;
 using forms::ComboBox;
 using forms::TextBox;
-
-class FakeMainWindow : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return longName; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::Invalid; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-  std::string longName = "Assault Gunboat";
-};
 
 // Records what the desktop looked like while the picture was up.
 class FakeFrontEnd : public forms::FrontEnd {
@@ -49,10 +41,10 @@ uint8_t pixelAt(const forms::IndexedPicture& picture, graphics::PixelPoint p) {
                            static_cast<size_t>(p.col));
 }
 
-class RackEditorTest : public ::testing::Test {
+class RackEditorTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   RackEditorTest() {
-    desktop.setPrompter(&prompter);
+    link.longName = "Assault Gunboat";
     state.shipTable.resize(3);
     state.rackTable.resize(3);
     state.shipCount = 3;
@@ -74,13 +66,7 @@ class RackEditorTest : public ::testing::Test {
     box("tbZA" + n).setText(z);
   }
 
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  shipdata::ProgramState state;
-  FakeMainWindow link;
-  dialogs::DialogServices services{state, desktop, link};
-  forms::FormSlot<RackEditorDialog> slot{
-      desktop, [this] { return std::make_unique<RackEditorDialog>(services); }};
+  forms::FormSlot<RackEditorDialog> slot = slotFor<RackEditorDialog>();
 };
 
 TEST_F(RackEditorTest, LayoutAndTabOrder) {

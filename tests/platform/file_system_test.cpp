@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/cwd_guard.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -17,12 +18,6 @@ std::vector<std::string> shown(const std::vector<platform::DirEntry>& entries) {
   for (const auto& e : entries) out.push_back(e.shown);
   return out;
 }
-
-// Restores the current directory after a test changes it.
-struct CwdGuard {
-  std::string saved = platform::currentDirectory();
-  ~CwdGuard() { (void)platform::setCurrentDirectory(saved); }
-};
 
 TEST(FindFile, MatchesCaseInsensitivelyAndReturnsTheRealName) {
   TempDir dir;
@@ -121,7 +116,7 @@ TEST(CopyFile, FailuresAreReportedAndLeaveTheTargetAlone) {
 }
 
 TEST(Directories, CurrentDirectoryAndPaths) {
-  CwdGuard guard;
+  testsupport::CwdGuard guard;
   TempDir dir;
   std::filesystem::create_directory(dir.file("Sub"));
   std::string real = std::filesystem::canonical(dir.path()).string();
