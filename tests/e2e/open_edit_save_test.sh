@@ -61,7 +61,7 @@ tm send-keys -t main M-f
 wait_for "Open..."
 tm send-keys -t main o
 wait_for "Open File..."
-wait_for "SHIP.OVL"
+wait_for "ship.ovl"
 tm send-keys -t main -l ship.ovl
 tm send-keys -t main Enter
 wait_for "Open File: SHIP.OVL"
