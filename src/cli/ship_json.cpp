@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "forms/cp437.h"
 #include "shipdata/ship_entry.h"
 #include "shipdata/weapon_names.h"
 
@@ -173,7 +173,8 @@ void setNumber(const EntryField& f, const Json& value, const std::string& where,
 void setText(const EntryField& f, const TextField& text, const Json& value,
              const std::string& where, ShipRecord& ship) {
   if (!value.is_string()) fail(where, "not a text");
-  const std::optional<std::string> bytes = platform::utf8ToCp437(value.get<std::string>());
+  const std::optional<std::string> bytes =
+      forms::cp437::exactBytesFromUtf8(value.get<std::string>());
   if (!bytes) fail(where, "holds a character that code page 437 lacks");
   if (bytes->size() > f.width)
     fail(where, value.dump() + " is longer than " + std::to_string(f.width) + " characters");
@@ -291,7 +292,8 @@ Json exportShip(const ShipFileData& data, int index) {
   for (const EntryField& f : shipdata::shipRecordFields()) {
     const std::vector<uint8_t> bytes = fieldBytes(f, ship);
     if (textField(f.name)) {
-      o[f.name] = platform::cp437ToUtf8(bytes);
+      o[f.name] = forms::cp437::utf8FromBytes(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } else if (const GroupPlace place = groupOf(f.name); place.group) {
       if (place.part == 0) o[place.group->key] = exportGroup(*place.group, ship);
     } else {

@@ -185,8 +185,8 @@ MenuItem* Desktop::highlightedMenuItem() const {
 // ---- painting ----
 
 const Screen& Desktop::render() {
-  screen_.clear(
-      Cell{cp437::kShade, scheme_.get(scheme::kDesktopPattern), scheme_.get(scheme::kDesktop)});
+  screen_.clear(Cell{cp437::toUnicode(cp437::kShade), scheme_.get(scheme::kDesktopPattern),
+                     scheme_.get(scheme::kDesktop)});
   if (allHidden_) return screen_;
   Form* active = activeForm();
   const bool busy = pointer_ == MousePointer::Busy;

@@ -66,7 +66,8 @@ void ItemList::paintRows(Screen& screen, const ColorScheme& colors, int row, int
     const uint8_t ifg = hi ? colors.get(scheme::kSelectionText) : fg;
     const uint8_t ibg = hi ? colors.get(scheme::kSelection) : bg;
     screen.fill(row + i, col, 1, cols, Cell{' ', ifg, ibg});
-    paint::clipped(screen, row + i, col, cols, items_[static_cast<size_t>(index)], ifg, ibg);
+    (fileNames_ ? paint::fileName : paint::clipped)(screen, row + i, col, cols,
+                                                    items_[static_cast<size_t>(index)], ifg, ibg);
   }
 }
 

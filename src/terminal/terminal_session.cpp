@@ -18,9 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
-#include "terminal/cp437.h"
+#include "forms/cp437.h"
 #include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
 
@@ -28,6 +29,30 @@ namespace terminal {
 namespace {
 
 const auto& kPalette = kTerminalColour;
+
+// The accented letters and Greek of code page 437: under a plain ASCII terminal they would pass
+// for other letters, so they show as '?' like every other character ASCII lacks.
+bool isCp437Letter(uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0xA7) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+// What a cell shows. A UTF-8 terminal gets the character itself, or the replacement mark for
+// control characters and for characters that do not take exactly one column (the screen is a
+// grid). Otherwise the toolkit's frames, blocks and arrows are drawn in ASCII and any other
+// character ASCII lacks shows as '?'.
+wchar_t shownChar(char32_t ch, bool utf8) {
+  if (ch == 0) return L' ';
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<wchar_t>(ch);
+  if (utf8) {
+    const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    if (!control && ::wcwidth(static_cast<wchar_t>(ch)) == 1) return static_cast<wchar_t>(ch);
+    static const bool markFits = ::wcwidth(static_cast<wchar_t>(forms::cp437::kReplacement)) == 1;
+    return markFits ? static_cast<wchar_t>(forms::cp437::kReplacement) : L'?';
+  }
+  const auto byte = forms::cp437::fromUnicode(ch);
+  if (!byte || isCp437Letter(*byte)) return L'?';
+  return static_cast<wchar_t>(forms::cp437::asciiFallback(*byte));
+}
 constexpr int kInputTimeoutMs = 200;
 // How long the rest of a key sequence may take after its ESC (as curses' ESCDELAY).
 constexpr int kEscapeDelayMs = 30;
@@ -417,13 +442,7 @@ void TerminalSession::paint() {
     for (int c = 0; c < forms::kScreenCols; ++c) {
       const forms::Cell& cell = screen.at(r, c);
       if (paintedValid_ && painted_.at(r, c) == cell) continue;
-      wchar_t text[2] = {L' ', L'\0'};
-      if (utf8_) {
-        const char32_t glyph = cp437ToUnicode(cell.ch);
-        text[0] = glyph == 0 ? L' ' : static_cast<wchar_t>(glyph);
-      } else {
-        text[0] = static_cast<wchar_t>(asciiFallback(cell.ch));
-      }
+      wchar_t text[2] = {shownChar(cell.ch, utf8_), L'\0'};
       const CellLook look = cellLook(colorMode_, cell.fg, cell.bg);
       const attr_t attributes =
           (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);

@@ -82,7 +82,7 @@ TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {
   EXPECT_EQ(state.fileDialogMode, 0);
   EXPECT_EQ(dialog().Dir1.path(), dir_.path());
   EXPECT_EQ(dialog().File1.listCount(), 3);
-  EXPECT_GE(fileIndex("ALPHA.OVL"), 0);
+  EXPECT_GE(fileIndex("alpha.ovl"), 0);
   EXPECT_EQ(dialog().tbFilename.text(), "");
 
   // A file added while the dialog is loaded shows after the next show.
@@ -90,7 +90,7 @@ TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {
   dialog().showForSaveAs();
   EXPECT_EQ(dialog().caption(), "Save As...");
   EXPECT_EQ(state.fileDialogMode, 1);
-  EXPECT_GE(fileIndex("DELTA.OVL"), 0);
+  EXPECT_GE(fileIndex("delta.ovl"), 0);
 }
 
 TEST_F(FileDialogTest, EnterInNameBoxOpensTheTypedNameUpperCased) {
@@ -169,14 +169,14 @@ TEST_F(FileDialogTest, KeyDownHandlerActsOnEnterAndEscOnly) {
 
 TEST_F(FileDialogTest, FileListClickFillsBoxAndDoubleClickOpensAtOnce) {
   dialog().showForOpen();
-  dialog().File1.setListIndex(fileIndex("GAMMA.PLT"));
-  EXPECT_EQ(dialog().tbFilename.text(), "GAMMA.PLT");
+  dialog().File1.setListIndex(fileIndex("gamma.plt"));
+  EXPECT_EQ(dialog().tbFilename.text(), "gamma.plt");
   EXPECT_TRUE(link.opened.empty());
 
-  dialog().File1.setListIndex(fileIndex("ALPHA.OVL"));
+  dialog().File1.setListIndex(fileIndex("alpha.ovl"));
   dialog().File1.fireDblClick();
   ASSERT_EQ(link.opened.size(), 1u);
-  EXPECT_EQ(link.opened[0].nameBoxText, "ALPHA.OVL");
+  EXPECT_EQ(link.opened[0].nameBoxText, "alpha.ovl");  // chosen, so spelled as stored
   EXPECT_FALSE(slot.loaded());
 }
 

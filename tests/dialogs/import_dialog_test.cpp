@@ -146,7 +146,7 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   ASSERT_EQ(srcFiles.listCount(), 1);
   srcFiles.setListIndex(0);
   srcFiles.fireDblClick();
-  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "SRC.OVL");
+  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "src.ovl");  // as stored
   prompter.queueAnswer(forms::kIdYes);
   pressOk();
 
@@ -156,7 +156,7 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   EXPECT_EQ(prompter.shown()[0].text, kConfirmText);
   EXPECT_EQ(prompter.shown()[0].title, "Import Confirmation");
   EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
-  EXPECT_EQ(prompter.shown()[1].text, "Import of SRC.OVL\rto DEST.OVL complete");
+  EXPECT_EQ(prompter.shown()[1].text, "Import of src.ovl\rto DEST.OVL complete");
   EXPECT_EQ(prompter.shown()[1].title, "Import Ship Data");
   EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
   EXPECT_EQ(fs::canonical(platform::currentDirectory()), fs::canonical(dstDir_));
@@ -320,6 +320,25 @@ TEST_F(ImportDialogTest, CancelClosesWithoutWriting) {
   EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "");
 }
 
+TEST_F(ImportDialogTest, ACaseTwinChosenFromTheListIsTheFileImportedInto) {
+  put(srcDir_, "SRC.OVL", shipFile("1.0", 1));
+  const std::vector<uint8_t> upper = shipFile("1.0", 2), lower = shipFile("1.0", 3);
+  const std::string upperPath = put(dstDir_, "D.OVL", upper);
+  const std::string lowerPath = put(dstDir_, "d.ovl", lower);
+  ImportDialog& d = fill("SRC.OVL", "");
+  auto& destFiles = d.get<forms::FileListBox>("lbDestFiles");
+  ASSERT_EQ(destFiles.listCount(), 2);
+  destFiles.setListIndex(destFiles.list(0) == "d.ovl" ? 0 : 1);
+  destFiles.fireDblClick();
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "d.ovl");
+  prompter.queueAnswer(forms::kIdYes);
+  pressOk();
+  ASSERT_EQ(prompter.shown().size(), 2u);
+  EXPECT_EQ(prompter.shown()[1].text, "Import of SRC.OVL\rto d.ovl complete");
+  EXPECT_EQ(readFile(upperPath), upper);
+  EXPECT_NE(readFile(lowerPath), lower);
+}
+
 TEST_F(ImportDialogTest, DirectoryChangeRelistsThatSidesFiles) {
   put(dstDir_, "ONE.OVL", shipFile("1.0", 1));
   put(dstDir_, "two.ovl", shipFile("1.0", 2));
@@ -331,7 +350,7 @@ TEST_F(ImportDialogTest, DirectoryChangeRelistsThatSidesFiles) {
   ASSERT_EQ(destFiles.listCount(), 2);
   destFiles.setListIndex(1);
   destFiles.fireDblClick();
-  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "TWO.OVL");
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "two.ovl");
   EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "");
   EXPECT_EQ(d.get<forms::FileListBox>("lbSrcFiles").listCount(), 0);
 }

@@ -79,7 +79,7 @@ wait_for "Open..."
 tm send-keys -t main o
 wait_for "Open File..."
 wait_for "GAME.OVL"
-tm capture-pane -p -t main | grep -qF "   MODS " || fail "the file dialog is not in the file's directory"
+tm capture-pane -p -t main | grep -qF "   mods " || fail "the file dialog is not in the file's directory"
 tm send-keys -t main Escape
 wait_gone "Open File..."
 quit_editor

@@ -20,7 +20,7 @@ keys M-f
 need "Open..." "the File menu"
 keys o
 need "Open File..." "the file dialog"
-need "SHIP.OVL" "the file list"
+need "ship.ovl" "the file list"
 keys -l ship.ovl
 keys Enter
 need "Open File: SHIP.OVL" "the status line names the file"

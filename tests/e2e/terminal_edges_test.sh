@@ -107,7 +107,7 @@ expect "Global Settings" "fg after SIGTSTP redraws"
 tm send-keys -t main M-f
 expect "Open..." "the File menu"
 tm send-keys -t main o
-expect "SHIP.OVL" "the Open dialog lists the file"
+expect "ship.ovl" "the Open dialog lists the file as stored"
 tm send-keys -t main -l ship.ovl
 tm send-keys -t main Enter
 expect "Open File: SHIP.OVL" "the file opened"
