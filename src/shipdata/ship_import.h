@@ -11,6 +11,7 @@ struct ImportResult {
   enum class Status { Complete, SourceInvalid, DestInvalid, SourceTooShort, DestTooShort, IoError };
   Status status = Status::IoError;
   std::string error;  // reason for the user when the import failed
+  bool sourceFailed = false;  // the failure is the source file's (else the destination's)
   int written = 0;    // destination entries written
   int skipped = 0;    // source ships with enginePower <= 0
   int unpaired = 0;   // source ships with no matching destination entry
