@@ -127,8 +127,8 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n =
-        sys::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n = sys::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};

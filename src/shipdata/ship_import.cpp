@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/binary_file.h"
-#include "shipdata/ship_data_file.h"
 #include "shipdata/patch_backup.h"
+#include "shipdata/ship_data_file.h"
 #include "shipdata/ship_entry.h"
 #include "shipdata/ship_tables.h"
 
@@ -40,7 +40,8 @@ ImportResult openFailure(ImportResult result, const OpenedShipFile& opened, bool
       return failure(result, source ? Status::SourceTooShort : Status::DestTooShort, source,
                      Side + " file is too short for its ship table");
     case Opened::ReadError:
-      return failure(result, Status::IoError, source, "Cannot read " + side + " file: " + opened.error);
+      return failure(result, Status::IoError, source,
+                     "Cannot read " + side + " file: " + opened.error);
     case Opened::OpenError:
     case Opened::Ok:
       break;
@@ -91,8 +92,9 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   const ReleaseInfo& destRelease = *dest.release;
   // The destination's table is kept first, so that a failure at any step leaves it whole.
   PatchBackup backup;
-  IoResult io = backup.keep(*dest.file, destRelease.shipTableOffset,
-                            uint64_t{kShipEntrySize} * static_cast<uint64_t>(destRelease.shipCount));
+  IoResult io =
+      backup.keep(*dest.file, destRelease.shipTableOffset,
+                  uint64_t{kShipEntrySize} * static_cast<uint64_t>(destRelease.shipCount));
   if (!io) {
     dest.file->close();
     return failure(result, Status::IoError, false, "Cannot read destination file: " + io.error);
