@@ -94,12 +94,15 @@ wait_for() { # text [tenths of a second]
 }
 editor_pid() { pgrep -P "$pane_pid" -x "$(basename "$editor")" | head -n 1; }
 
-# Peak memory in kB, over every editor process of the run: within the first 10000 keys, and all.
-peak_early=0 peak=0 rss=0
+# Peak memory in kB, over every editor process of the run: within the first 10000 keys, and all;
+# and the most keys one process took (the editor restarts when random keys end it).
+peak_early=0 peak=0 rss=0 sampled_pid="" born=0 longest=0
 sample_memory() {
   local pid hwm
   pid=$(editor_pid)
   [[ -n $pid ]] || return 0
+  [[ $pid == "$sampled_pid" ]] || { sampled_pid=$pid; born=$sent; }
+  ((sent - born > longest)) && longest=$((sent - born))
   read -r hwm rss < <(awk '/^VmHWM:/ {h = $2} /^VmRSS:/ {r = $2} END {print h + 0, r + 0}' \
     "/proc/$pid/status" 2>/dev/null) || return 0
   ((hwm > peak)) && peak=$hwm
@@ -194,7 +197,8 @@ if ((failures == 0)); then
   [[ -n $(editor_pid) ]] || start_and_open
   if ((memory)); then
     sample_memory
-    echo "memory: VmHWM ${peak_early} kB after 10000 keys, ${peak} kB at the end; VmRSS ${rss} kB"
+    echo "memory: VmHWM ${peak_early} kB after 10000 keys, ${peak} kB at the end; VmRSS ${rss} kB;" \
+      "one process lived through about $longest keys"
     ((peak - peak_early <= 1024)) || fail "peak memory grew by $((peak - peak_early)) kB"
   fi
   # Quit: Esc closes boxes, menus and dialogs (a key ends the rack picture); then File > Exit, Yes.
