@@ -169,7 +169,9 @@ void drainWakePipe() {
 }  // namespace
 
 TerminalSession::TerminalSession() {
-  std::setlocale(LC_ALL, "");
+  // Only the character set is taken from the environment (curses writes UTF-8 by it); numbers,
+  // messages and sorting stay those of the "C" locale, and the other locale files stay unread.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const std::string term = checkedTerminalType();
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
