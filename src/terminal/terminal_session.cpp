@@ -211,22 +211,35 @@ void TerminalSession::attach(forms::Surface& surface) {
   router_ = std::make_unique<InputRouter>(surface);
 }
 
+// The pairs are told to curses when first painted (pairFor): a screen uses a few of them, and
+// each one costs curses a search-tree insertion.
 void TerminalSession::setupColors() {
   if (!has_colors()) return;
   start_color();
   use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
     colorMode_ = 16;
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 16; ++bg) init_pair(1 + fg * 16 + bg, kPalette[fg], kPalette[bg]);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // Terminals such as "tmux" have exactly 64 pairs: pair 0 becomes black on black.
     colorMode_ = 8;
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        if (fg + bg > 0) init_pair(fg * 8 + bg, kPalette[fg], kPalette[bg]);
   }
+}
+
+short TerminalSession::pairFor(uint8_t fg, uint8_t bg) {
+  short pair = 0;
+  if (colorMode_ == 16) {
+    pair = static_cast<short>(1 + fg * 16 + bg);
+  } else if (colorMode_ == 8) {
+    fg &= 7;
+    bg &= 7;
+    pair = static_cast<short>(fg * 8 + bg);
+  }
+  if (pair != 0 && !pairReady_[static_cast<size_t>(pair)]) {
+    init_pair(pair, kPalette[fg], kPalette[bg]);
+    pairReady_.set(static_cast<size_t>(pair));
+  }
+  return pair;
 }
 
 int TerminalSession::attributesFor(uint8_t fg, uint8_t bg) const {
@@ -408,9 +421,7 @@ void TerminalSession::paint() {
         text[0] = static_cast<wchar_t>(asciiFallback(cell.ch));
       }
       const uint8_t fg = cell.fg & 0x0F, bg = cell.bg & 0x0F;
-      short pair = 0;
-      if (colorMode_ == 16) pair = static_cast<short>(1 + fg * 16 + bg);
-      if (colorMode_ == 8) pair = static_cast<short>((fg & 7) * 8 + (bg & 7));
+      const short pair = pairFor(fg, bg);
       cchar_t out;
       setcchar(&out, text, static_cast<attr_t>(attributesFor(fg, bg)), pair, nullptr);
       mvadd_wch(origin->row + r, origin->col + c, &out);
