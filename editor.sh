@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
+          libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev lld hexedit
           nlohmann-json3-dev libcli11-dev clang-format clang-tidy)
 
 install_missing() {

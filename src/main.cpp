@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -23,7 +22,6 @@ int main(int argc, char** argv) {
     std::fputs("varkel-editor: needs a terminal on standard input and output\n", stderr);
     return 1;
   }
-  std::setlocale(LC_ALL, "");
   try {
     terminal::TerminalSession session;
     forms::Desktop desktop;

@@ -16,7 +16,7 @@ constexpr double kPixelLimit = 1e7;
 int toPixelInt(double v) {
   if (!(v >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);  // also NaN
   if (v > kPixelLimit) return static_cast<int>(kPixelLimit);
-  return static_cast<int>(std::nearbyint(v));
+  return static_cast<int>(std::llrint(v));  // half to even, in one instruction
 }
 
 int clampPen(long long v) {
@@ -190,12 +190,12 @@ void Canvas::circle(double x, double y, double radius, int colour) {
   // Skip outlines that cannot touch the screen: wholly beside it, or around it.
   const double nearX = std::clamp(c.col, 0, kWidth - 1) - static_cast<double>(c.col);
   const double nearY = std::clamp(c.row, 0, kHeight - 1) - static_cast<double>(c.row);
-  if (std::hypot(nearX, nearY) > r + 1.0) return;
+  if (std::sqrt(nearX * nearX + nearY * nearY) > r + 1.0) return;
   const double farX =
       std::max(std::abs(static_cast<double>(c.col)), std::abs(c.col - (kWidth - 1.0)));
   const double farY =
       std::max(std::abs(static_cast<double>(c.row)), std::abs(c.row - (kHeight - 1.0)));
-  if (std::hypot(farX, farY) < r - 1.0) return;
+  if (std::sqrt(farX * farX + farY * farY) < r - 1.0) return;
 
   auto plot8 = [&](int dx, int dy) {
     setPixel(c.col + dx, c.row + dy, ink);

@@ -66,7 +66,10 @@ double leadingNumber(std::string_view text) {
 
 double roundHalfEven(double value) {
   if (std::isnan(value)) return 0.0;
-  return std::nearbyint(value);
+  if (std::fabs(value) >= 0x1p52) return value;  // already whole
+  // llrint rounds half to even (the default rounding mode) and compiles to one instruction;
+  // copysign keeps the sign of a negative that rounds to zero.
+  return std::copysign(static_cast<double>(std::llrint(value)), value);
 }
 
 int16_t toInt16Clamped(double value) {

@@ -194,7 +194,9 @@ void drainWakePipe() {
 }  // namespace
 
 TerminalSession::TerminalSession() {
-  std::setlocale(LC_ALL, "");
+  // Only the character set is taken from the environment (curses writes UTF-8 by it); numbers,
+  // messages and sorting stay those of the "C" locale, and the other locale files stay unread.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const std::string term = checkedTerminalType();
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
@@ -257,24 +259,28 @@ short colourPair(int colourMode, const CellLook& look) {
   return 0;
 }
 
+// The pairs are told to curses when first painted (pairFor): a screen uses a few of them, and
+// each one costs curses a search-tree insertion.
 void TerminalSession::setupColors() {
   if (!has_colors()) return;
   start_color();
   use_default_colors();
-  int colours = 0;
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
-    colorMode_ = colours = 16;
+    colorMode_ = 16;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // Terminals such as "tmux" have exactly 64 pairs: pair 0 becomes black on black.
-    colorMode_ = colours = 8;
+    colorMode_ = 8;
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   }
-  for (int fg = 0; fg < colours; ++fg) {
-    for (int bg = 0; bg < colours; ++bg) {
-      const short pair = colourPair(colorMode_, CellLook{fg, bg});
-      if (pair > 0) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
-    }
+}
+
+short TerminalSession::pairFor(const CellLook& look) {
+  const short pair = colourPair(colorMode_, look);
+  if (pair > 0 && !pairReady_[static_cast<size_t>(pair)]) {
+    init_pair(pair, static_cast<short>(look.foreground), static_cast<short>(look.background));
+    pairReady_.set(static_cast<size_t>(pair));
   }
+  return pair;
 }
 
 void TerminalSession::run(forms::Surface& surface) {
@@ -447,7 +453,7 @@ void TerminalSession::paint() {
       const attr_t attributes =
           (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
       cchar_t out;
-      setcchar(&out, text, attributes, colourPair(colorMode_, look), nullptr);
+      setcchar(&out, text, attributes, pairFor(look), nullptr);
       mvadd_wch(origin->row + r, origin->col + c, &out);
     }
   }

@@ -2,6 +2,7 @@
 // bytes and decoded here; resize, suspend and shutdown are handled here.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -74,6 +75,7 @@ class TerminalSession : public forms::FrontEnd {
   void reenter();
   void queue(std::vector<InputEvent> events);
   void setupColors();
+  short pairFor(const CellLook& look);
   PictureMode pictureMode();
 
   forms::Surface* surface_ = nullptr;
@@ -84,7 +86,8 @@ class TerminalSession : public forms::FrontEnd {
   forms::Screen painted_;
   bool paintedValid_ = false;
   bool utf8_ = true;
-  int colorMode_ = 0;  // 0 none, 8 or 16 colours
+  int colorMode_ = 0;           // 0 none, 8 or 16 colours
+  std::bitset<257> pairReady_;  // the colour pairs told to curses so far
   int cursorState_ = -1;
   std::optional<PictureMode> pictureMode_;
 };

@@ -52,6 +52,8 @@ TEST(Rounding, HalvesGoToEvenAndClampsHoldAnyInput) {
       {-1e40, -1e40, -32768, 0},
       {32767.4, 32767, 32767, 255},
       {-32768.6, -32769, -32768, 0},
+      {4503599627370495.5, 4503599627370496.0, 32767, 255},  // the last halves below 2^52
+      {-4503599627370494.5, -4503599627370494.0, -32768, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(roundHalfEven(c.in), c.rounded) << c.in;
