@@ -253,8 +253,8 @@ def main():
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        subprocess.run([fixture, RELEASE, SEED, os.path.join(work, FILE_NAME)], check=True,
-                       stdout=subprocess.DEVNULL)
+        subprocess.run([fixture, RELEASE, SEED, os.path.join(work, FILE_NAME), "--save-stable"],
+                       check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(os.path.join(work, FILE_NAME))
         editor_argv = [editor_path]
         hexedit_argv = [hexedit_path, FILE_NAME]

@@ -68,7 +68,7 @@ def main():
     quiet = 0.5  # the editor runs some fifty times slower under callgrind
     try:
         subprocess.run([fixture, compare.RELEASE, compare.SEED,
-                        os.path.join(work, compare.FILE_NAME)], check=True,
+                        os.path.join(work, compare.FILE_NAME), "--save-stable"], check=True,
                        stdout=subprocess.DEVNULL)
         argv = [valgrind, "--tool=callgrind", "--demangle=no",
                 f"--callgrind-out-file={profile}", editor]
