@@ -12,11 +12,14 @@
 #include "version.h"
 
 int main(int argc, char** argv) {
-  cli::CommandLineOptions options;
-  options.version = VARKEL_EDITOR_VERSION;
-  const cli::CommandLineOutcome outcome =
-      cli::runCommandLine(argc, argv, std::cout, std::cerr, options);
-  if (!outcome.startEditor) return outcome.exitStatus;
+  // Without arguments the editor starts at once: the option parser is not even touched.
+  cli::CommandLineOutcome outcome{.startEditor = true};
+  if (argc > 1) {
+    cli::CommandLineOptions options;
+    options.version = VARKEL_EDITOR_VERSION;
+    outcome = cli::runCommandLine(argc, argv, std::cout, std::cerr, options);
+    if (!outcome.startEditor) return outcome.exitStatus;
+  }
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("varkel-editor: needs a terminal on standard input and output\n", stderr);
