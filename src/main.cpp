@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
   // Without arguments the editor starts at once: the option parser is not even touched.
-  cli::CommandLineOutcome outcome{.startEditor = true};
+  cli::CommandLineOutcome outcome;
+  outcome.startEditor = true;
   if (argc > 1) {
     cli::CommandLineOptions options;
     options.version = VARKEL_EDITOR_VERSION;
