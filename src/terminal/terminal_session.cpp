@@ -227,9 +227,15 @@ void TerminalSession::setupColors() {
   }
 }
 
+bool monochromeReverse(uint8_t bg) {
+  // The paper colours of windows, boxes and the desktop are plain text; the dark backgrounds
+  // are what the toolkit highlights with (selection, menu bar or highlight, title bar).
+  return bg != forms::kLightGrey && bg != forms::kWhite && bg != forms::kCyan;
+}
+
 int TerminalSession::attributesFor(uint8_t fg, uint8_t bg) const {
   if (colorMode_ == 8 && fg >= 8) return A_BOLD;
-  if (colorMode_ == 0 && bg != forms::kBlack) return A_REVERSE;
+  if (colorMode_ == 0 && monochromeReverse(bg)) return A_REVERSE;
   return A_NORMAL;
 }
 

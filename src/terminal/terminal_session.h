@@ -25,6 +25,10 @@ class UnusableTerminal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Without colours: whether a cell with this background is drawn in reverse video, so that
+// normal text stays normal and highlights stand out.
+bool monochromeReverse(uint8_t bg);
+
 // One curses session per process, on standard input and output. The constructor starts
 // curses, turns on mouse reports and bracketed paste, and installs signal handlers that
 // restore the terminal (fatal signals, SIGQUIT, suspend and continue, resize); the

@@ -91,3 +91,26 @@ TEST(TerminalSessionTest, TerminalsThatCannotBeDrivenAreRefusedBeforeDrawing) {
 
 }  // namespace
 }  // namespace terminal
+
+namespace {
+
+// Without colours the paper of windows, boxes and the desktop stays plain and only the
+// toolkit's highlight backgrounds turn to reverse video.
+TEST(MonochromeTest, OnlyHighlightsAreReverse) {
+  const struct {
+    const char* cell;
+    uint8_t bg;
+    bool reverse;
+  } cases[] = {
+      {"window text and labels", forms::kLightGrey, false},
+      {"text box", forms::kWhite, false},
+      {"desktop and the key-help line", forms::kCyan, false},
+      {"focused list selection, active title", forms::kBlue, true},
+      {"unfocused list selection", forms::kDarkGrey, true},
+      {"menu highlight", forms::kBlack, true},
+      {"menu bar of the main window", forms::kLightBlue, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminal::monochromeReverse(c.bg), c.reverse) << c.cell;
+}
+
+}  // namespace
