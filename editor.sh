@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds, and then starts the editor (run) or runs the tests (test).
-#   ./editor.sh run          build the editor alone and start it in the calling directory
+#   ./editor.sh run [args]   build the editor alone and start it in the calling directory
 #   ./editor.sh test         build everything and run every test (CTest)
+#   ./editor.sh test-clang   the same, built with clang++ (in build-clang)
 #   ./editor.sh test-asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly
+#   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly; the
+#                            corpus grows in build-fuzz/corpus, crashes go to build-fuzz/crashes
+#   ./editor.sh lint [--fix] [build dir]   clang-format and clang-tidy (tools/check_style.sh)
+# With CI=true every build treats warnings as errors.
 set -euo pipefail
 caller=$PWD  # the editor starts here, so its file dialog opens where the player is
 cd "$(dirname "$0")"
 
-# What building and running the editor needs; the tests, benchmarks and fuzzing need the rest.
-run_packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit)
+# What building and running the editor needs; the tests, benchmarks, fuzzing and lint need the rest.
+run_packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
+              nlohmann-json3-dev libcli11-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
+               clang-format clang-tidy)
 packages=("${run_packages[@]}" "${test_packages[@]}")
 
 install_missing() {
@@ -34,9 +40,12 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+
 build() { # build <dir> [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKEL_WERROR="$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -47,35 +56,58 @@ case "$cmd" in
     build build -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
     editor=$PWD/build/src/varkel-editor
     cd "$caller"
-    exec "$editor"
+    exec "$editor" "${@:2}"
     ;;
   test)
     install_missing "${packages[@]}"
     build build -DVARKEL_TESTS=ON -DVARKEL_BENCH=ON
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
+  test-clang)
+    install_missing "${packages[@]}"
+    CXX=clang++ build build-clang
+    ctest --test-dir build-clang --output-on-failure -j "$jobs"
+    ;;
   test-asan)
     install_missing "${packages[@]}"
     build build-asan -DVARKEL_SANITIZE=ON -DVARKEL_BENCH=OFF
+    # The end-to-end scripts send the reports of the programs they start to files and show them.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
     install_missing "${packages[@]}"
     secs=${2:-5}
     CXX=clang++ build build-fuzz -DVARKEL_FUZZ=ON -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
+    crashed=0
     for f in build-fuzz/fuzz/fuzz_*; do
       [ -x "$f" ] || continue
       name=$(basename "$f")
-      work=$(mktemp -d)
-      cp -r "fuzz/corpus/${name#fuzz_}/." "$work/" 2>/dev/null || true
+      # New inputs go to the first folder, kept between runs; the committed seeds are read only.
+      corpus=build-fuzz/corpus/${name#fuzz_}
+      crashes=build-fuzz/crashes/${name#fuzz_}
+      mkdir -p "$corpus" "$crashes"
+      seeds=()
+      [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
       echo "== $name ($secs s)"
-      "$f" -max_total_time="$secs" -print_final_stats=1 "$work" 2>&1 | tail -n 3
-      rm -rf "$work"
+      log=build-fuzz/$name.log
+      if "$f" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$crashes/" \
+        "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        tail -n 3 "$log"
+      else
+        cat "$log"
+        echo "FAIL: $name crashed; the input is in $crashes" >&2
+        crashed=1
+      fi
     done
+    exit "$crashed"
+    ;;
+  lint)
+    install_missing "${packages[@]}"
+    tools/check_style.sh "${@:2}"
     ;;
   *)
-    echo "usage: $0 run|test|test-asan|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|test-clang|test-asan|fuzz [seconds]|lint [--fix] [build dir]" >&2
     exit 2
     ;;
 esac

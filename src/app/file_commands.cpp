@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "forms/cp437.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_data_file.h"
 #include "shipdata/ship_file.h"
@@ -17,6 +18,11 @@ using Outcome = dialogs::MainWindowLink::OpenOutcome;
 constexpr char kCr = '\r';
 constexpr int kOk = forms::kMbOk;
 constexpr int kYesNoSecondDefault = forms::kMbYesNo + forms::kMbDefaultButton2;
+
+// A file name (UTF-8) as a message box shows it: message texts are code page 437.
+std::string shown(const std::string& fileName) {
+  return forms::cp437::bytesFromUtf8(fileName);
+}
 
 // Makes the chosen drive, then directory, current; the reason on failure.
 platform::IoResult enterChoice(const FileChoice& choice) {
@@ -50,7 +56,7 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   data.settings = state.settings;
   platform::IoResult r = shipdata::writeShipFile(state.currentFilePath, data);
   if (!r) {
-    prompter.messageBox(state.currentFileName + kCr + r.error, "Save Error", kOk);
+    prompter.messageBox(shown(state.currentFileName) + kCr + r.error, "Save Error", kOk);
     return false;
   }
   window.showSettings(state.settings, forms::kGreen);
@@ -63,8 +69,8 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
 
 Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
                      const FileChoice& choice) {
-  std::string name =
-      platform::toUpper(choice.nameBoxText.empty() ? choice.listFileName : choice.nameBoxText);
+  // The dialog has upper-cased a typed name and kept a chosen one as stored.
+  const std::string name = choice.nameBoxText.empty() ? choice.listFileName : choice.nameBoxText;
   std::string path;
   if (enterChoice(choice)) path = platform::findFile(platform::currentDirectory(), name);
   if (path.empty()) {
@@ -84,7 +90,7 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
                           "Version Info...", kOk);
       return Outcome::Invalid;
     case shipdata::ReadResult::Status::IoError:
-      prompter.messageBox(name + kCr + read.error, "Version Info...", kOk);
+      prompter.messageBox(shown(name) + kCr + read.error, "Version Info...", kOk);
       return Outcome::Invalid;
   }
 
@@ -116,16 +122,16 @@ void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prom
 bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
                     const FileChoice& choice) {
   if (!state.fileOpen()) return false;
-  const std::string name = platform::toUpper(choice.nameBoxText);
+  const std::string name = choice.nameBoxText;
   if (name.empty() || name == " ") return false;
   if (!plainName(name)) {
-    prompter.messageBox(name + kCr + "is not a valid file name.", "Save As...", kOk);
+    prompter.messageBox(shown(name) + kCr + "is not a valid file name.", "Save As...", kOk);
     return false;
   }
 
   const std::string source = state.currentFilePath;
   if (platform::IoResult r = enterChoice(choice); !r) {
-    prompter.messageBox(choice.directory + kCr + r.error, "Save As...", kOk);
+    prompter.messageBox(shown(choice.directory) + kCr + r.error, "Save As...", kOk);
     return false;
   }
   const std::string targetDir = platform::currentDirectory();
@@ -137,16 +143,17 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
 
   if (!(exists && platform::isSameFile(source, target))) {
     if (platform::IoResult r = checkShipFile(source, *state.release); !r) {
-      prompter.messageBox(state.currentFileName + kCr + r.error + kCr + "Nothing was saved.",
+      prompter.messageBox(shown(state.currentFileName) + kCr + r.error + kCr + "Nothing was saved.",
                           "Save Error", kOk);
       return false;
     }
-    if (exists && prompter.messageBox(name + " already exists. Replace it?", "Save As...",
+    if (exists && prompter.messageBox(shown(name) + " already exists. Replace it?", "Save As...",
                                       kYesNoSecondDefault) != forms::kIdYes)
       return false;
     if (platform::IoResult r = platform::copyFile(source, target); !r) {
-      prompter.messageBox("Cannot copy " + state.currentFileName + " to " + name + kCr + r.error,
-                          "Save As...", kOk);
+      prompter.messageBox(
+          "Cannot copy " + shown(state.currentFileName) + " to " + shown(name) + kCr + r.error,
+          "Save As...", kOk);
       return false;
     }
   }

@@ -65,7 +65,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       lbOpenFile(
           captionedLabel("lbOpenFile", {17, 13, 1, 14}, kRed, " Open File:", {17, 1, 1, 12})),
       lbFileVersion(
-          captionedLabel("lbFileVersion", {17, 37, 1, 24}, kRed, " Version:", {17, 27, 1, 9})),
+          captionedLabel("lbFileVersion", {17, 37, 1, 25}, kRed, " Version:", {17, 27, 1, 9})),
       laULStatus(statusLabel("laULStatus", 0, 1, "Lasers:")),
       laUPStatus(statusLabel("laUPStatus", 1, 1, "Projs :")),
       laUTStatus(statusLabel("laUTStatus", 2, 1, "Timer :")),
@@ -75,6 +75,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       state_(state) {
   buildMenus();
   setHint("Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About  F6 Next window  F1 Keys");
+  lbOpenFile.setShowsFileName(true);
 
   lbShips.onClick = [this] { selectShip(); };
   lbShips.onDblClick = [this] { selectShip(); };

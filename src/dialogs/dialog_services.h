@@ -11,8 +11,11 @@ namespace dialogs {
 
 // The drive, directory and names a file dialog hands over on OK.
 struct FileChoice {
-  std::string nameBoxText;   // the name box, already upper-cased
-  std::string listFileName;  // the file list's selected name ("" when none)
+  // The file the name box names, as a file name (UTF-8): the list's selected entry spelled as
+  // stored when the box holds the name the list put there, otherwise the typed text, already
+  // upper-cased. "" when the box is empty.
+  std::string nameBoxText;
+  std::string listFileName;  // the file list's selected name as stored ("" when none)
   std::string drive;
   std::string directory;
 };

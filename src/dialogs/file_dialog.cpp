@@ -68,7 +68,17 @@ void FileDialog::showForSaveAs() {
 }
 
 FileChoice FileDialog::choice() const {
-  return FileChoice{tbFilename.text(), File1.fileName(), Drive1.drive(), Dir1.path()};
+  const std::string& box = tbFilename.text();
+  return FileChoice{box.empty() ? std::string() : File1.nameOnDiskFor(box), File1.fileNameOnDisk(),
+                    Drive1.drive(), Dir1.path()};
+}
+
+void FileDialog::takeNameBox() {
+  // A name the list put into the box stands for that very file, spelled as stored; only what
+  // is typed is upper-cased.
+  const std::string& box = tbFilename.text();
+  if (File1.fileNameOnDisk().empty() || box != File1.fileName())
+    tbFilename.setText(platform::toUpper(box));
 }
 
 void FileDialog::ok() {
@@ -76,7 +86,7 @@ void FileDialog::ok() {
     const std::string& typed = tbFilename.text();
     if (typed.empty() || typed == " ") return;
     setCaption("Save As...");
-    tbFilename.setText(platform::toUpper(typed));
+    takeNameBox();
     if (!services_.main.saveShipFileAs(choice())) return;
     tbFilename.setText("");
     services_.state.fileDialogMode = 0;
@@ -84,7 +94,7 @@ void FileDialog::ok() {
     return;
   }
   setCaption("Open File...");
-  tbFilename.setText(platform::toUpper(tbFilename.text()));
+  takeNameBox();
   MainWindowLink::OpenOutcome outcome = services_.main.openShipFile(choice());
   tbFilename.setText("");
   if (outcome == MainWindowLink::OpenOutcome::Opened) close();

@@ -35,6 +35,8 @@ class FileDialog : public forms::Form {
   void ok();
   void cancel();
   void close();
+  // Upper-cases the name box unless it holds the list's selected name.
+  void takeNameBox();
   FileChoice choice() const;
 
   DialogServices services_;

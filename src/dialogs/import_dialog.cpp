@@ -40,12 +40,8 @@ ImportDialog::ImportDialog(const DialogServices& services)
   srcDir_->onChange = [this] { srcFiles_->setPath(srcDir_->path()); };
   destDrive_->onChange = [this] { destDir_->setPath(destDrive_->drive()); };
   destDir_->onChange = [this] { destFiles_->setPath(destDir_->path()); };
-  srcFiles_->onDblClick = [this] {
-    srcFileName_->setText(platform::toUpper(srcFiles_->fileName()));
-  };
-  destFiles_->onDblClick = [this] {
-    destFileName_->setText(platform::toUpper(destFiles_->fileName()));
-  };
+  srcFiles_->onDblClick = [this] { srcFileName_->setText(srcFiles_->fileName()); };
+  destFiles_->onDblClick = [this] { destFileName_->setText(destFiles_->fileName()); };
   ok.onClick = [this] { runImport(); };
   cancelButton.onClick = [this] { cancel(); };
 }
@@ -73,14 +69,20 @@ void ImportDialog::runImport() {
     prompter.messageBox("BOTH filenames must be specified", "Filename Error", forms::kMbOk);
     return;
   }
-  srcFileName_->setText(platform::toUpper(srcFileName_->text()));
-  destFileName_->setText(platform::toUpper(destFileName_->text()));
+  // A name the list put into a box stands for that very file; typed names are upper-cased.
+  for (auto [box, files] :
+       {std::pair{srcFileName_, srcFiles_}, std::pair{destFileName_, destFiles_}})
+    if (files->fileNameOnDisk().empty() || box->text() != files->fileName())
+      box->setText(platform::toUpper(box->text()));
+  // The names as the boxes show them (for messages) and as files on disk.
   const std::string sourceName = srcFileName_->text();
   const std::string destName = destFileName_->text();
+  const std::string sourceFile = srcFiles_->nameOnDiskFor(sourceName);
+  const std::string destFile = destFiles_->nameOnDiskFor(destName);
 
   // A side whose directory cannot be entered has no file to find either.
   std::string sourcePath;
-  if (enterSide(*srcDrive_, *srcDir_)) sourcePath = platform::findFile(srcDir_->path(), sourceName);
+  if (enterSide(*srcDrive_, *srcDir_)) sourcePath = platform::findFile(srcDir_->path(), sourceFile);
   if (sourcePath.empty()) {
     prompter.messageBox("Source OVL File Not Found", "Import Error", forms::kMbOk);
     srcFileName_->setText("");
@@ -88,7 +90,7 @@ void ImportDialog::runImport() {
     return;
   }
   std::string destPath;
-  if (enterSide(*destDrive_, *destDir_)) destPath = platform::findFile(destDir_->path(), destName);
+  if (enterSide(*destDrive_, *destDir_)) destPath = platform::findFile(destDir_->path(), destFile);
   if (destPath.empty()) {
     prompter.messageBox("Destination OVL File Not Found", "Import Error", forms::kMbOk);
     destFileName_->setText("");

@@ -1,10 +1,12 @@
-// The character-cell screen: 80 x 25 cells of a code-page-437 byte and two palette colours.
+// The character-cell screen: 80 x 25 cells of a Unicode character and two palette colours.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "forms/cp437.h"
 
 namespace forms {
 
@@ -31,22 +33,20 @@ enum Color : uint8_t {
   kWhite = 15
 };
 
+// One cell: a Unicode character and two palette colours. The game's bytes (code page 437) are
+// converted on the way in (Screen::put and Screen::text), so a cell never holds a raw byte.
 struct Cell {
-  uint8_t ch = ' ';  // code page 437
+  char32_t ch = U' ';
   uint8_t fg = kLightGrey;
   uint8_t bg = kBlack;
+  constexpr Cell() = default;
+  constexpr Cell(char32_t c, uint8_t f, uint8_t b) : ch(c), fg(f), bg(b) {}
+  // A plain ASCII character.
+  constexpr Cell(char c, uint8_t f, uint8_t b) : ch(static_cast<unsigned char>(c)), fg(f), bg(b) {}
+  // A code page 437 byte must go through cp437::toUnicode first.
+  Cell(uint8_t, uint8_t, uint8_t) = delete;
   bool operator==(const Cell&) const = default;
 };
-
-// Code-page-437 bytes of the frame and block characters the toolkit draws.
-namespace cp437 {
-constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF,
-                  kBottomLeft = 0xC0, kBottomRight = 0xD9, kDoubleHorizontal = 0xCD,
-                  kDoubleVertical = 0xBA, kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB,
-                  kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC, kShade = 0xB1, kBlock = 0xDB,
-                  kArrowDown = 0x19, kArrowUp = 0x18, kBullet = 0x07, kTeeLeft = 0xC3,
-                  kTeeRight = 0xB4, kPointerRight = 0x10, kPointerLeft = 0x11, kCheckMark = 0xFB;
-}
 
 class Screen {
  public:
@@ -57,8 +57,11 @@ class Screen {
   }
   const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
   Cell& at(int row, int col) { return cells_[index(row, col)]; }
-  // Cells outside the screen are silently clipped.
-  void put(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
+  // Cells outside the screen are silently clipped. put and text take code page 437 bytes.
+  void put(int row, int col, uint8_t byte, uint8_t fg, uint8_t bg) {
+    putChar(row, col, cp437::toUnicode(byte), fg, bg);
+  }
+  void putChar(int row, int col, char32_t ch, uint8_t fg, uint8_t bg) {
     if (contains(row, col)) at(row, col) = Cell{ch, fg, bg};
   }
   void text(int row, int col, std::string_view bytes, uint8_t fg, uint8_t bg) {
@@ -67,12 +70,16 @@ class Screen {
   }
   void fill(int row, int col, int height, int width, Cell cell) {
     for (int r = row; r < row + height; ++r)
-      for (int c = col; c < col + width; ++c) put(r, c, cell.ch, cell.fg, cell.bg);
+      for (int c = col; c < col + width; ++c)
+        if (contains(r, c)) at(r, c) = cell;
   }
-  // The characters of one row as bytes (for snapshots).
+  // The characters of one row as code page 437 bytes, '?' for those it lacks (for tests).
   std::string rowText(int row) const {
     std::string out;
-    for (int c = 0; c < kScreenCols; ++c) out += static_cast<char>(at(row, c).ch);
+    for (int c = 0; c < kScreenCols; ++c) {
+      const auto byte = cp437::fromUnicode(at(row, c).ch);
+      out += byte ? static_cast<char>(*byte) : '?';
+    }
     return out;
   }
   bool operator==(const Screen&) const = default;

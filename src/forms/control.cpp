@@ -97,7 +97,8 @@ Label::Label(Form& form, std::string name, Place place, std::string caption)
 void Label::paint(Screen& screen, const ColorScheme& colors, bool) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
   screen.fill(screenRow(), screenCol(), height(), width(), Cell{' ', fg, bg});
-  paint::clipped(screen, screenRow(), screenCol(), width(), caption(), fg, bg);
+  (showsFileName_ ? paint::fileName : paint::clipped)(screen, screenRow(), screenCol(), width(),
+                                                      caption(), fg, bg);
 }
 
 void Label::handleMouse(const MouseEvent& event, int, int) {

@@ -177,10 +177,16 @@ class CaptionedControl : public Control {
 class Label : public CaptionedControl {
  public:
   Label(Form& form, std::string name, Place place, std::string caption);
+  // The caption is a file name: UTF-8 as stored on disk, ending in a cut mark when it is
+  // longer than the label (other captions are code page 437 text, cut silently).
+  void setShowsFileName(bool showsFileName) { showsFileName_ = showsFileName; }
   bool canFocus() const override { return false; }
   void setTabIndex(int) = delete;
   void paint(Screen&, const ColorScheme&, bool) const override;
   void handleMouse(const MouseEvent& event, int row, int col) override;
+
+ private:
+  bool showsFileName_ = false;
 };
 
 // A bordered box with a caption in its top border; its children sit inside the border.

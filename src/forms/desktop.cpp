@@ -200,12 +200,14 @@ MenuItem* Desktop::highlightedMenuItem() const {
 // ---- painting ----
 
 const Screen& Desktop::render() {
-  screen_.clear(
-      Cell{cp437::kShade, scheme_.get(scheme::kDesktopPattern), scheme_.get(scheme::kDesktop)});
+  screen_.clear(Cell{cp437::toUnicode(cp437::kShade), scheme_.get(scheme::kDesktopPattern),
+                     scheme_.get(scheme::kDesktop)});
   if (allHidden_) return screen_;
   Form* active = activeForm();
   const bool busy = pointer_ == MousePointer::Busy;
   for (Form* form : shownForms()) {
+    // shownForms() holds no null; the analyzer takes the comparison with active as a hint.
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
     form->paint(screen_, scheme_, form == active, busy && form == active);
     if (form->hasMenuBar()) menus_.paintBar(screen_, scheme_, *form);
   }

@@ -2,9 +2,24 @@
 
 #include <algorithm>
 
+#include "forms/cp437.h"
 #include "platform/file_system.h"
 
 namespace forms {
+namespace {
+
+// The rows that stand in a list for a folder that could not be read: they say why, and name
+// nothing (their name on disk is empty).
+void addUnreadableRows(const std::string& error, std::vector<std::string>& shown,
+                       std::vector<std::string>& onDisk) {
+  if (error.empty()) return;
+  for (const std::string& row : {std::string("<cannot read>"), error}) {
+    shown.push_back(row);
+    onDisk.emplace_back();
+  }
+}
+
+}  // namespace
 
 // ---- DriveListBox ----
 
@@ -38,6 +53,7 @@ void DriveListBox::picked(int index) {
 
 DirListBox::DirListBox(Form& form, std::string name, Place place)
     : ListBox(form, std::move(name), place, Kind::DirListBox) {
+  items_.setFileNames(true);
   path_ = platform::currentDirectory();
   refresh();
 }
@@ -80,16 +96,18 @@ void DirListBox::refresh() {
       std::string leaf = p;
       while (leaf.size() > 1 && leaf.back() == '/') leaf.pop_back();
       leaf = leaf.substr(leaf.find_last_of('/') + 1);
-      shown = platform::toUpper(leaf);
+      shown = leaf;
     }
     shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + shown);
     paths_.push_back(p);
     ++depth;
   }
-  for (const platform::DirEntry& sub : platform::listSubdirectories(path_)) {
-    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.shown);
-    paths_.push_back(platform::joinPath(path_, sub.onDisk));
+  std::string error;
+  for (const platform::DirEntry& sub : platform::listSubdirectories(path_, &error)) {
+    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.name);
+    paths_.push_back(platform::joinPath(path_, sub.name));
   }
+  addUnreadableRows(error, shownNames, paths_);
   items_.assign(std::move(shownNames));
   items_.select(static_cast<int>(chain.size()) - 1);
   top_ = 0;
@@ -111,6 +129,7 @@ void DirListBox::activate() {
 
 FileListBox::FileListBox(Form& form, std::string name, Place place, std::string pattern)
     : ListBox(form, std::move(name), place, Kind::FileListBox), pattern_(std::move(pattern)) {
+  items_.setFileNames(true);
   path_ = platform::currentDirectory();
   refresh();
 }
@@ -126,7 +145,7 @@ void FileListBox::setPattern(std::string pattern) {
 }
 
 std::string FileListBox::fileName() const {
-  return list(listIndex());
+  return cp437::bytesFromUtf8(fileNameOnDisk());
 }
 
 std::string FileListBox::fileNameOnDisk() const {
@@ -135,13 +154,21 @@ std::string FileListBox::fileNameOnDisk() const {
   return onDisk_[static_cast<size_t>(index)];
 }
 
+std::string FileListBox::nameOnDiskFor(std::string_view boxText) const {
+  const std::string selected = fileNameOnDisk();
+  if (!selected.empty() && boxText == fileName()) return selected;
+  return cp437::utf8FromBytes(boxText);
+}
+
 void FileListBox::refresh() {
   std::vector<std::string> shownNames;
   onDisk_.clear();
-  for (const platform::DirEntry& file : platform::listFiles(path_, pattern_)) {
-    shownNames.push_back(file.shown);
-    onDisk_.push_back(file.onDisk);
+  std::string error;
+  for (const platform::DirEntry& file : platform::listFiles(path_, pattern_, &error)) {
+    shownNames.push_back(file.name);
+    onDisk_.push_back(file.name);
   }
+  addUnreadableRows(error, shownNames, onDisk_);
   items_.assign(std::move(shownNames));
   top_ = 0;
 }

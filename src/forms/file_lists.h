@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/combo_box.h"
@@ -23,7 +24,8 @@ class DriveListBox : public ComboBox {
 };
 
 // The path's ancestors from the root (each one more indented), the path itself, then its
-// subdirectories one level deeper. Enter or a double click on an entry makes it the Path.
+// subdirectories one level deeper, names as stored. Enter or a double click on an entry makes
+// it the Path. A folder that cannot be read shows two rows saying so and why.
 class DirListBox : public ListBox {
  public:
   DirListBox(Form& form, std::string name, Place place);
@@ -44,7 +46,10 @@ class DirListBox : public ListBox {
   std::vector<std::string> paths_;
 };
 
-// The files of Path matching Pattern, shown in upper case. FileName is the selected entry.
+// The files of Path matching Pattern, names exactly as stored (two names differing only in
+// case are two rows); an unreadable folder shows two rows saying so and why. FileName is the
+// selected entry. Names are painted as UTF-8; a name box holds code page 437 bytes, so the
+// list gives each name in both forms.
 class FileListBox : public ListBox {
  public:
   FileListBox(Form& form, std::string name, Place place, std::string pattern);
@@ -52,10 +57,14 @@ class FileListBox : public ListBox {
   void setPath(std::string path);  // re-reads the list
   const std::string& pattern() const { return pattern_; }
   void setPattern(std::string pattern);  // re-reads the list
-  // The selected entry's shown name, or "".
+  // The selected entry's name as a name box holds it ('?' for each character code page 437
+  // lacks), or "".
   std::string fileName() const;
-  // The selected entry's name on disk, or "".
+  // The selected entry's name on disk (its bytes as stored), or "".
   std::string fileNameOnDisk() const;
+  // The file a name box beside this list names: the selected entry itself while the box holds
+  // exactly what fileName() put there, otherwise the box's text as a file name (UTF-8).
+  std::string nameOnDiskFor(std::string_view boxText) const;
   // Re-reads the directory; no entry is selected afterwards.
   void refresh();
 

@@ -69,7 +69,8 @@ void ItemList::paintRows(Screen& screen, const ColorScheme& colors, int row, int
     const uint8_t ifg = hi ? hiFg : fg;
     const uint8_t ibg = hi ? hiBg : bg;
     screen.fill(row + i, col, 1, cols, Cell{' ', ifg, ibg});
-    paint::clipped(screen, row + i, col, cols, items_[static_cast<size_t>(index)], ifg, ibg);
+    (fileNames_ ? paint::fileName : paint::clipped)(screen, row + i, col, cols,
+                                                    items_[static_cast<size_t>(index)], ifg, ibg);
   }
 }
 

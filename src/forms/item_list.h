@@ -44,6 +44,10 @@ class ItemList {
   // character is `letter` in upper case; -1 if none.
   int nextByLetter(int from, int letter) const;
 
+  // Items that are file names (UTF-8, as stored on disk) are painted as their characters,
+  // ending in a cut mark when too long; other items are code page 437 text.
+  void setFileNames(bool fileNames) { fileNames_ = fileNames; }
+
   // The first row to show of `rows`: `first` limited so that no rows stay empty below the last
   // item.
   int clampFirst(int first, int rows) const;
@@ -58,6 +62,7 @@ class ItemList {
  private:
   std::vector<std::string> items_;
   int selected_ = -1;
+  bool fileNames_ = false;
 };
 
 }  // namespace forms

@@ -7,7 +7,7 @@ namespace forms {
 namespace {
 // Punctuation keys as the old toolkit's key codes (US layout): unshifted, then shifted forms.
 struct PunctKey {
-  char plain, shifted;
+  unsigned char plain, shifted;
   int code;
 };
 constexpr PunctKey kPunct[] = {

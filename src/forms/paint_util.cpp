@@ -1,5 +1,7 @@
 #include "forms/paint_util.h"
 
+#include <algorithm>
+
 #include "forms/access_text.h"
 
 namespace forms::paint {
@@ -32,6 +34,24 @@ void clipped(Screen& screen, int row, int col, int width, std::string_view text,
   if (width <= 0) return;
   if (static_cast<int>(text.size()) > width) text = text.substr(0, static_cast<size_t>(width));
   screen.text(row, col, text, fg, bg);
+}
+
+int clippedUtf8(Screen& screen, int row, int col, int width, std::string_view utf8, uint8_t fg,
+                uint8_t bg) {
+  const std::u32string chars = cp437::decodeUtf8(utf8);
+  const int n = std::min(width, static_cast<int>(chars.size()));
+  for (int i = 0; i < n; ++i) screen.putChar(row, col + i, chars[static_cast<size_t>(i)], fg, bg);
+  return std::max(n, 0);
+}
+
+void fileName(Screen& screen, int row, int col, int width, std::string_view utf8, uint8_t fg,
+              uint8_t bg) {
+  if (width <= 0) return;
+  const std::u32string chars = cp437::decodeUtf8(utf8);
+  const bool cut = static_cast<int>(chars.size()) > width;
+  const int n = cut ? width - 1 : static_cast<int>(chars.size());
+  for (int i = 0; i < n; ++i) screen.putChar(row, col + i, chars[static_cast<size_t>(i)], fg, bg);
+  if (cut) screen.putChar(row, col + n, kCutMark, fg, bg);
 }
 
 int accessText(Screen& screen, int row, int col, int width, std::string_view caption, uint8_t fg,

@@ -43,6 +43,11 @@ char asciiOf(uint8_t ch) {
   return '?';
 }
 
+char asciiOf(char32_t ch) {
+  const auto byte = cp437::fromUnicode(ch);
+  return byte ? asciiOf(*byte) : '?';
+}
+
 std::vector<std::string> snapshotRows(const Screen& screen) {
   std::vector<std::string> rows;
   for (int r = 0; r < kScreenRows; ++r) {

@@ -17,8 +17,9 @@ enum class Op {
   Open,       // any open (read or write)
   OpenWrite,  // an open that may write or create: ReadWrite files, copy targets, printers
   Write,
-  Sync,    // fsync at close
-  Rename,  // the copy's final rename onto the target
+  Sync,     // fsync at close
+  Rename,   // the copy's final rename onto the target
+  ListDir,  // reading a directory's entries
 };
 
 struct Fault {

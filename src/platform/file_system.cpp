@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/binary_file.h"
 #include "platform/fault_injection.h"
@@ -63,20 +62,33 @@ Kind kindOf(const std::string& path) {
   return Kind::Other;
 }
 
-std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern) {
+std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern,
+                                  std::string* error) {
   std::vector<DirEntry> out;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
+  const std::string where = dir.empty() ? "." : dir;
+  int err = faults::check(faults::Op::ListDir, where);
+  DIR* d = err != 0 ? nullptr : ::opendir(where.c_str());
+  if (!d) {
+    if (error) *error = errorText(err != 0 ? err : errno);
+    return out;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (!e) {
+      if (errno != 0 && error) *error = errorText(errno);
+      break;
+    }
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (kindOf(joinPath(dir, name)) != wanted) continue;
     if (pattern && !matchesPattern(name, *pattern)) continue;
-    out.push_back({toUpper(name), name});
+    out.push_back({name});
   }
   ::closedir(d);
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-    return a.shown != b.shown ? a.shown < b.shown : a.onDisk < b.onDisk;
+    const std::string ua = toUpper(a.name), ub = toUpper(b.name);
+    return ua != ub ? ua < ub : a.name < b.name;
   });
   return out;
 }
@@ -174,12 +186,15 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::vector<DirEntry> listSubdirectories(const std::string& dir) {
-  return listEntries(dir, Kind::Dir, nullptr);
+std::vector<DirEntry> listSubdirectories(const std::string& dir, std::string* error) {
+  if (error) error->clear();
+  return listEntries(dir, Kind::Dir, nullptr, error);
 }
 
-std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern) {
-  return listEntries(dir, Kind::File, &pattern);
+std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern,
+                                std::string* error) {
+  if (error) error->clear();
+  return listEntries(dir, Kind::File, &pattern, error);
 }
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
@@ -199,10 +214,10 @@ std::string findFile(const std::string& dir, const std::string& name) {
   if (name.empty() || name.find_first_of("/\\:*?") != std::string::npos) return {};
   std::string wanted = toUpper(name);
   std::string found;
-  for (const DirEntry& e : listEntries(dir, Kind::File, nullptr)) {
-    if (e.shown != wanted) continue;
-    if (e.onDisk == name) return joinPath(dir, e.onDisk);  // an exact spelling wins
-    if (found.empty()) found = joinPath(dir, e.onDisk);
+  for (const DirEntry& e : listEntries(dir, Kind::File, nullptr, nullptr)) {
+    if (toUpper(e.name) != wanted) continue;
+    if (e.name == name) return joinPath(dir, e.name);  // an exact spelling wins
+    if (found.empty()) found = joinPath(dir, e.name);
   }
   return found;
 }
@@ -252,16 +267,21 @@ bool fileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+// Read with stdio: a file stream here would link the whole C++ locale machinery into the program.
 long long availableMemory() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  long long value = 0;
-  std::string unit;
-  while (in >> key >> value) {
-    std::getline(in, unit);
-    if (key == "MemAvailable:") return value * 1024;
+  FILE* in = std::fopen("/proc/meminfo", "re");
+  if (in == nullptr) return 0;
+  long long result = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    long long kib = 0;
+    if (std::sscanf(line, "MemAvailable: %lld", &kib) == 1) {
+      result = kib * 1024;
+      break;
+    }
   }
-  return 0;
+  std::fclose(in);
+  return result;
 }
 
 std::string toUpper(std::string text) {

@@ -20,15 +20,17 @@ std::string absolutePath(const std::string& name);  // relative to the current d
 std::string parentDirectory(const std::string& path);
 std::string joinPath(const std::string& dir, const std::string& name);
 
-// The subdirectories of a directory, sorted, upper-cased for display.
+// An entry of a directory: its name exactly as stored (any bytes; usually UTF-8).
 struct DirEntry {
-  std::string shown;   // as displayed (upper case)
-  std::string onDisk;  // the real name
+  std::string name;
 };
-std::vector<DirEntry> listSubdirectories(const std::string& dir);
+// The subdirectories of a directory, sorted without regard to case (case twins side by side).
+// A directory that cannot be read gives no entries and, if `error` is given, the reason.
+std::vector<DirEntry> listSubdirectories(const std::string& dir, std::string* error = nullptr);
 // Ordinary files of a directory matching a pattern such as "*.*" or "*.PLT", compared
-// case-insensitively, sorted by shown name.
-std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern);
+// case-insensitively, sorted as listSubdirectories.
+std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern,
+                                std::string* error = nullptr);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
 // Searches dir for an ordinary file named `name` (case-insensitively). A name with a

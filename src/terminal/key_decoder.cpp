@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "terminal/cp437.h"
+#include "forms/cp437.h"
 
 namespace terminal {
 namespace {
@@ -358,7 +358,7 @@ std::optional<KeyEvent> characterKey(char32_t ch) {
   }
   if (ch >= 1 && ch <= 26) return plainKey('A' + static_cast<int>(ch) - 1, forms::kCtrlBit);
   if (ch < 0x20) return std::nullopt;
-  auto byte = typedCp437(ch);
+  auto byte = forms::cp437::typed(ch);
   if (!byte) return std::nullopt;
   return forms::charKey(*byte);
 }
@@ -376,7 +376,7 @@ std::string pasteToCp437(std::string_view utf8) {
       out += '\n';
     } else if (ch == '\n' || ch == '\t') {
       out += static_cast<char>(ch);
-    } else if (auto byte = typedCp437(ch)) {
+    } else if (auto byte = forms::cp437::typed(ch)) {
       out += static_cast<char>(*byte);
     }
   }

@@ -18,9 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
-#include "terminal/cp437.h"
+#include "forms/cp437.h"
 #include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
 
@@ -28,6 +29,30 @@ namespace terminal {
 namespace {
 
 const auto& kPalette = kTerminalColour;
+
+// The accented letters and Greek of code page 437: under a plain ASCII terminal they would pass
+// for other letters, so they show as '?' like every other character ASCII lacks.
+bool isCp437Letter(uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0xA7) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+// What a cell shows. A UTF-8 terminal gets the character itself, or the replacement mark for
+// control characters and for characters that do not take exactly one column (the screen is a
+// grid). Otherwise the toolkit's frames, blocks and arrows are drawn in ASCII and any other
+// character ASCII lacks shows as '?'.
+wchar_t shownChar(char32_t ch, bool utf8) {
+  if (ch == 0) return L' ';
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<wchar_t>(ch);
+  if (utf8) {
+    const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    if (!control && ::wcwidth(static_cast<wchar_t>(ch)) == 1) return static_cast<wchar_t>(ch);
+    static const bool markFits = ::wcwidth(static_cast<wchar_t>(forms::cp437::kReplacement)) == 1;
+    return markFits ? static_cast<wchar_t>(forms::cp437::kReplacement) : L'?';
+  }
+  const auto byte = forms::cp437::fromUnicode(ch);
+  if (!byte || isCp437Letter(*byte)) return L'?';
+  return static_cast<wchar_t>(forms::cp437::asciiFallback(*byte));
+}
 constexpr int kInputTimeoutMs = 200;
 // How long the rest of a key sequence may take after its ESC (as curses' ESCDELAY).
 constexpr int kEscapeDelayMs = 30;
@@ -209,34 +234,49 @@ void TerminalSession::attach(forms::Surface& surface) {
   router_ = std::make_unique<InputRouter>(surface);
 }
 
+CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
+  fg &= 15;
+  bg &= 15;
+  CellLook look;
+  if (colourMode == 16) {
+    look.foreground = kPalette[fg];
+    look.background = kPalette[bg];
+  } else if (colourMode == 8) {
+    look.foreground = kPalette[fg & 7];
+    look.background = kPalette[bg & 7];
+    look.bold = fg >= 8;
+  } else {
+    // The paper colours of windows, boxes and the desktop stay plain text; the dark
+    // backgrounds are what the toolkit highlights with (selection, menu bar, title bar).
+    look.reverse = bg != forms::kLightGrey && bg != forms::kWhite && bg != forms::kCyan;
+  }
+  return look;
+}
+
+short colourPair(int colourMode, const CellLook& look) {
+  if (colourMode == 16) return static_cast<short>(1 + look.foreground * 16 + look.background);
+  if (colourMode == 8) return static_cast<short>(look.foreground * 8 + look.background);
+  return 0;
+}
+
 void TerminalSession::setupColors() {
   if (!has_colors()) return;
   start_color();
   use_default_colors();
+  int colours = 0;
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
-    colorMode_ = 16;
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 16; ++bg) init_pair(1 + fg * 16 + bg, kPalette[fg], kPalette[bg]);
+    colorMode_ = colours = 16;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // Terminals such as "tmux" have exactly 64 pairs: pair 0 becomes black on black.
-    colorMode_ = 8;
+    colorMode_ = colours = 8;
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        if (fg + bg > 0) init_pair(fg * 8 + bg, kPalette[fg], kPalette[bg]);
   }
-}
-
-bool monochromeReverse(uint8_t bg) {
-  // The paper colours of windows, boxes and the desktop are plain text; the dark backgrounds
-  // are what the toolkit highlights with (selection, menu bar or highlight, title bar).
-  return bg != forms::kLightGrey && bg != forms::kWhite && bg != forms::kCyan;
-}
-
-int TerminalSession::attributesFor(uint8_t fg, uint8_t bg) const {
-  if (colorMode_ == 8 && fg >= 8) return A_BOLD;
-  if (colorMode_ == 0 && monochromeReverse(bg)) return A_REVERSE;
-  return A_NORMAL;
+  for (int fg = 0; fg < colours; ++fg) {
+    for (int bg = 0; bg < colours; ++bg) {
+      const short pair = colourPair(colorMode_, CellLook{fg, bg});
+      if (pair > 0) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+    }
+  }
 }
 
 void TerminalSession::run(forms::Surface& surface) {
@@ -404,19 +444,12 @@ void TerminalSession::paint() {
     for (int c = 0; c < forms::kScreenCols; ++c) {
       const forms::Cell& cell = screen.at(r, c);
       if (paintedValid_ && painted_.at(r, c) == cell) continue;
-      wchar_t text[2] = {L' ', L'\0'};
-      if (utf8_) {
-        const char32_t glyph = cp437ToUnicode(cell.ch);
-        text[0] = glyph == 0 ? L' ' : static_cast<wchar_t>(glyph);
-      } else {
-        text[0] = static_cast<wchar_t>(asciiFallback(cell.ch));
-      }
-      const uint8_t fg = cell.fg & 0x0F, bg = cell.bg & 0x0F;
-      short pair = 0;
-      if (colorMode_ == 16) pair = static_cast<short>(1 + fg * 16 + bg);
-      if (colorMode_ == 8) pair = static_cast<short>((fg & 7) * 8 + (bg & 7));
+      wchar_t text[2] = {shownChar(cell.ch, utf8_), L'\0'};
+      const CellLook look = cellLook(colorMode_, cell.fg, cell.bg);
+      const attr_t attributes =
+          (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
       cchar_t out;
-      setcchar(&out, text, static_cast<attr_t>(attributesFor(fg, bg)), pair, nullptr);
+      setcchar(&out, text, attributes, colourPair(colorMode_, look), nullptr);
       mvadd_wch(origin->row + r, origin->col + c, &out);
     }
   }

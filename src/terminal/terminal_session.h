@@ -25,9 +25,18 @@ class UnusableTerminal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Without colours: whether a cell with this background is drawn in reverse video, so that
-// normal text stays normal and highlights stand out.
-bool monochromeReverse(uint8_t bg);
+// How a cell's text-palette colours (0-15) are shown by a terminal with 16, 8 or no colours
+// (colourMode 16, 8 or 0).
+struct CellLook {
+  int foreground = -1;  // terminal colour number, ANSI order; -1 without colours
+  int background = -1;
+  bool bold = false;     // 8 colours: the bright half of the palette is shown bold
+  bool reverse = false;  // no colours: a highlight (a background other than the paper colours)
+  bool operator==(const CellLook&) const = default;
+};
+CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg);
+// The curses colour pair the session sets up for a look's colours (0 without colours).
+short colourPair(int colourMode, const CellLook& look);
 
 // One curses session per process, on standard input and output. The constructor starts
 // curses, turns on mouse reports and bracketed paste, and installs signal handlers that
@@ -65,7 +74,6 @@ class TerminalSession : public forms::FrontEnd {
   void reenter();
   void queue(std::vector<InputEvent> events);
   void setupColors();
-  int attributesFor(uint8_t fg, uint8_t bg) const;
   PictureMode pictureMode();
 
   forms::Surface* surface_ = nullptr;

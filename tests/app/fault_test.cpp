@@ -22,6 +22,8 @@
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
 #include "shipdata/ship_import.h"
+#include "support/cwd_guard.h"
+#include "support/dialog_harness.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -46,58 +48,38 @@ const shipdata::ReleaseInfo& release(const char* code) {
   return *shipdata::releaseByCode(code);
 }
 
-class FakeLink : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return {}; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::Invalid; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-};
-
-class FaultTest : public ::testing::Test {
+class FaultTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
-  void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
-    desktop_.setPrompter(&prompter_);
-    fs::create_directory(dir_.file("out"));
-  }
-  void TearDown() override {
-    faults::clear();
-    platform::setCurrentDirectory(oldCwd_);
-  }
+  void SetUp() override { fs::create_directory(dir_.file("out")); }
+  void TearDown() override { faults::clear(); }
 
   // Generates GAME.OVL, opens it in the main window and edits a box so that a save writes.
   void openGame() {
     image_ = testsupport::makeShipFile(release("1.2"), 11);
     path_ = dir_.write("GAME.OVL", image_);
     dialogs::FileChoice choice{"GAME.OVL", "", "/", dir_.path()};
-    ASSERT_EQ(app::openShipFile(state_, window(), prompter_, choice),
+    ASSERT_EQ(app::openShipFile(state, window(), prompter, choice),
               dialogs::MainWindowLink::OpenOutcome::Opened);
     window().tbHull.setText("1234");
-    prompter_.clearShown();
+    prompter.clearShown();
   }
   void saveAs(const std::string& name, const std::string& directory) {
-    saved_ = app::saveShipFileAs(state_, window(), prompter_, {name, "", "/", directory});
+    saved_ = app::saveShipFileAs(state, window(), prompter, {name, "", "/", directory});
   }
   void save() {
-    prompter_.queueAnswer(forms::kIdYes);
-    app::saveShipFile(state_, window(), prompter_);
+    prompter.queueAnswer(forms::kIdYes);
+    app::saveShipFile(state, window(), prompter);
   }
   app::ShipWindow& window() { return mainSlot_.get(); }
   const testsupport::ScriptedPrompter::Shown& lastBox() const {
     static const testsupport::ScriptedPrompter::Shown none;
-    return prompter_.shown().empty() ? none : prompter_.shown().back();
+    return prompter.shown().empty() ? none : prompter.shown().back();
   }
 
   testsupport::TempDir dir_;
-  std::string oldCwd_;
-  forms::Desktop desktop_;
-  testsupport::ScriptedPrompter prompter_;
-  shipdata::ProgramState state_;
-  FakeLink link_;
-  dialogs::DialogServices services_{state_, desktop_, link_};
+  testsupport::CwdGuard cwd_;
   forms::FormSlot<app::ShipWindow> mainSlot_{
-      desktop_, [this] { return std::make_unique<app::ShipWindow>(state_); }};
+      desktop, [this] { return std::make_unique<app::ShipWindow>(state); }};
   Bytes image_;
   std::string path_;
   bool saved_ = true;
@@ -144,7 +126,7 @@ TEST_P(ChangedFileTest, SaveReportsAndTouchesNothing) {
   EXPECT_EQ(lastBox().type, forms::kMbOk);
   faults::clear();
   EXPECT_EQ(snapshot(dir_.path()), before);
-  EXPECT_EQ(state_.currentFileName, "GAME.OVL");
+  EXPECT_EQ(state.currentFileName, "GAME.OVL");
 }
 
 TEST_P(ChangedFileTest, SaveAsCopiesOnlyAFileStillReadable) {
@@ -163,7 +145,7 @@ TEST_P(ChangedFileTest, SaveAsCopiesOnlyAFileStillReadable) {
     EXPECT_FALSE(saved_);
     EXPECT_EQ(lastBox().title, "Save Error");
     EXPECT_EQ(after, before);
-    EXPECT_EQ(state_.currentFileName, "GAME.OVL");
+    EXPECT_EQ(state.currentFileName, "GAME.OVL");
   }
 }
 
@@ -212,8 +194,8 @@ TEST_P(SaveAsTargetTest, ReportsAndLeavesNoFileBehind) {
   EXPECT_NE(lastBox().text.find(f.reason), std::string::npos) << lastBox().text;
   EXPECT_EQ(snapshot(dir_.path()), before);
   // The open file stays the one that was read, and a later save still goes there.
-  EXPECT_EQ(state_.currentFileName, "GAME.OVL");
-  EXPECT_EQ(state_.currentFilePath, path_);
+  EXPECT_EQ(state.currentFileName, "GAME.OVL");
+  EXPECT_EQ(state.currentFilePath, path_);
 }
 
 TEST_P(SaveAsTargetTest, ReplacingAnExistingTargetKeepsItsBytes) {
@@ -223,7 +205,7 @@ TEST_P(SaveAsTargetTest, ReplacingAnExistingTargetKeepsItsBytes) {
   const Bytes other = testsupport::makeShipFile(release("1.2"), 99);
   testsupport::writeFile(dir_.file("out/COPY.OVL"), other);
   const Tree before = snapshot(dir_.path());
-  prompter_.queueAnswer(forms::kIdYes);  // replace it
+  prompter.queueAnswer(forms::kIdYes);  // replace it
   faults::failNext(f.op, out, f.error, f.skip);
   saveAs("COPY.OVL", out);
   faults::clear();
@@ -265,11 +247,10 @@ TEST_F(FaultTest, ShortPilotFileIsReportedAndLeftAsItIs) {
     testsupport::TempDir pilots;
     Bytes bytes(length, 0x5A);
     const std::string path = pilots.write("ACE.PLT", bytes);
-    ASSERT_TRUE(platform::setCurrentDirectory(pilots.path()).ok());
-    prompter_.clearShown();
+    testsupport::CwdGuard inPilots(pilots.path());
+    prompter.clearShown();
 
-    forms::FormSlot<dialogs::PilotDialog> slot{
-        desktop_, [this] { return std::make_unique<dialogs::PilotDialog>(services_); }};
+    auto slot = slotFor<dialogs::PilotDialog>();
     dialogs::PilotDialog& d = slot.get();
     d.open();
     auto& files = d.get<forms::FileListBox>("File1");
@@ -277,26 +258,25 @@ TEST_F(FaultTest, ShortPilotFileIsReportedAndLeftAsItIs) {
     files.setListIndex(0);
     files.onDblClick();
     if (cutAfterLoad) {
-      ASSERT_TRUE(prompter_.shown().empty());
+      ASSERT_TRUE(prompter.shown().empty());
       fs::resize_file(path, 9);
       bytes.resize(9);
     } else {
-      ASSERT_EQ(prompter_.shown().size(), 1u);
-      EXPECT_NE(prompter_.shown()[0].text.find("ACE.PLT"), std::string::npos);
-      prompter_.clearShown();
+      ASSERT_EQ(prompter.shown().size(), 1u);
+      EXPECT_NE(prompter.shown()[0].text.find("ACE.PLT"), std::string::npos);
+      prompter.clearShown();
     }
 
     d.get<forms::TextBox>("tbTODScore").setText("500");
     d.get<forms::CommandButton>("cbPilotOK").click();
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    const std::string& text = prompter_.shown()[0].text;
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    const std::string& text = prompter.shown()[0].text;
     if (cutAfterLoad) {
       EXPECT_NE(text.find("short"), std::string::npos) << text;
     } else {
       EXPECT_EQ(text, "Load a pilot file first: double-click it or press Enter on it.");
     }
     EXPECT_EQ(snapshot(pilots.path()), (Tree{{"ACE.PLT", bytes}}));
-    platform::setCurrentDirectory(oldCwd_);
   }
 }
 
@@ -319,20 +299,20 @@ TEST_F(FaultTest, ImportDestinationChangingAfterTheChecksIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir src, dst;
+    testsupport::CwdGuard cwd;  // the import enters both directories
     const Bytes srcImage = testsupport::makeShipFile(release("1.2"), 3);
     src.write("FROM.OVL", srcImage);
     const std::string dest = dst.write("TO.OVL", testsupport::makeShipFile(release("1.2"), 4));
-    prompter_.clearShown();
+    prompter.clearShown();
 
-    forms::FormSlot<dialogs::ImportDialog> slot{
-        desktop_, [this] { return std::make_unique<dialogs::ImportDialog>(services_); }};
+    auto slot = slotFor<dialogs::ImportDialog>();
     dialogs::ImportDialog& d = slot.get();
     d.open();
     d.get<forms::DirListBox>("SrcDir").setPath(src.path());
     d.get<forms::DirListBox>("DestDir").setPath(dst.path());
     d.get<forms::TextBox>("tbSrcFileName").setText("FROM.OVL");
     d.get<forms::TextBox>("tbDestFileName").setText("TO.OVL");
-    prompter_.queueAnswer(forms::kIdYes);
+    prompter.queueAnswer(forms::kIdYes);
 
     Tree afterChange;
     faults::beforeNext(Op::OpenWrite, dest, [&] {
@@ -343,13 +323,12 @@ TEST_F(FaultTest, ImportDestinationChangingAfterTheChecksIsReported) {
     EXPECT_EQ(faults::pending(), 0);
     faults::clear();
 
-    ASSERT_FALSE(prompter_.shown().empty());
-    const auto& box = prompter_.shown().back();
+    ASSERT_FALSE(prompter.shown().empty());
+    const auto& box = prompter.shown().back();
     EXPECT_NE(box.title, "Import Ship Data") << box.text;
     // What the change left is what stays: the import wrote nothing after it.
     EXPECT_EQ(snapshot(dst.path()), afterChange);
     EXPECT_EQ(snapshot(src.path()), (Tree{{"FROM.OVL", srcImage}}));
-    platform::setCurrentDirectory(oldCwd_);
   }
 }
 
@@ -375,7 +354,7 @@ TEST_F(FaultTest, PrinterPortThatCannotBeOpenedIsReported) {
   openGame();
   testsupport::TempDir devices;
   const std::string lp1 = devices.write("lp1", {});
-  const auto input = app::reportInputFrom(state_, "GAME.OVL", {});
+  const auto input = app::reportInputFrom(state, "GAME.OVL", {});
   struct Case {
     const char* destination;
     int error;  // injected on the port's device; 0 leaves the device missing

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
 #include "shipdata/ship_file.h"
+#include "support/cwd_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 #include "support/ship_format.h"
@@ -53,9 +54,6 @@ testsupport::FixtureOptions options(const ReleaseInfo& release, uint32_t seed,
 
 class FileCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { oldCwd_ = platform::currentDirectory(); }
-  void TearDown() override { platform::setCurrentDirectory(oldCwd_); }
-
   std::string makeFile(const testsupport::TempDir& dir, const std::string& name,
                        const ReleaseInfo& release, uint32_t seed = 7,
                        shipdata::GlobalSettings settings = {}) {
@@ -97,8 +95,8 @@ class FileCommandsTest : public ::testing::Test {
     return s;
   }
 
-  std::string oldCwd_;
   testsupport::TempDir dir_;
+  testsupport::CwdGuard cwd_;
   shipdata::ProgramState state_;
   app::ShipWindow window_{state_};
   testsupport::ScriptedPrompter prompter_;

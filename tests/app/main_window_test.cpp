@@ -121,6 +121,39 @@ TEST_F(MainWindowTest, ScreenAfterOpeningMatchesSnapshot) {
   testsupport::expectGoldenScreen(desktop, "main_window_open.txt");
 }
 
+TEST_F(MainWindowTest, FileLabelsShowTheWholeReleaseAndMarkACutName) {
+  struct Case {
+    const char* label;
+    std::string fileName;
+    std::u32string openFileShows;  // the 14 cells of lbOpenFile
+  };
+  const Case cases[] = {
+      {"fits", "GAME.OVL", U"GAME.OVL      "},
+      {"exactly", "ABCDEFGHIJ.OVL", U"ABCDEFGHIJ.OVL"},
+      {"too long", "ABCDEFGHIJK.OVL", U"ABCDEFGHIJK.O~"},
+      {"utf-8", "\xD1\x88\xD0\xB8\xD0\xBF.OVL", U"\u0448\u0438\u043F.OVL       "},
+  };
+  openFixture("1.1a");
+  // The longest release label, whole: 25 cells from interior column 37.
+  const std::string version = "V1.1a (Imp Pursuit w/fix)";
+  ASSERT_EQ(window().lbFileVersion.caption(), version);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    window().lbOpenFile.setCaption(c.fileName);
+    const forms::Screen& screen = desktop.render();
+    const int row = window().lbOpenFile.screenRow();
+    std::u32string shown;
+    for (int i = 0; i < 14; ++i) shown += screen.at(row, window().lbOpenFile.screenCol() + i).ch;
+    EXPECT_EQ(shown, c.openFileShows);
+    std::string versionShown;
+    for (int i = 0; i < 25; ++i)
+      versionShown += forms::asciiOf(screen.at(row, window().lbFileVersion.screenCol() + i).ch);
+    EXPECT_EQ(versionShown, version);
+    // The window's right border follows at once.
+    EXPECT_EQ(window().lbFileVersion.screenCol() + 25, window().left() + window().width() - 1);
+  }
+}
+
 TEST_F(MainWindowTest, LoadSetsDesktopScheme) {
   const std::pair<int, uint8_t> entries[] = {{16, 1}, {17, 15}, {9, 9},  {10, 15},
                                              {0, 4},  {11, 7},  {12, 0}, {8, 0}};

@@ -1,7 +1,6 @@
 #include "app/print_report.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cwd_guard.h"
+#include "support/scripted_prompter.h"
+#include "support/ship_fixture.h"
+
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScriptedPrompter : public forms::Prompter {
- public:
-  explicit ScriptedPrompter(std::string answer) : answer_(std::move(answer)) {}
-  int messageBox(std::string_view, std::string_view, int) override { return forms::kIdOk; }
-  std::string inputBox(std::string_view prompt, std::string_view title,
-                       std::string_view proposed) override {
-    asked.push_back(std::string(prompt) + "|" + std::string(title) + "|" + std::string(proposed));
-    return answer_;
-  }
-  std::vector<std::string> asked;
-
- private:
-  std::string answer_;
-};
 
 TEST(PrintSetup, PortsAndFileName) {
   shipdata::ProgramState state;
@@ -40,11 +28,15 @@ TEST(PrintSetup, PortsAndFileName) {
   // The box's text is taken unchanged; cancelling gives the empty destination.
   for (const char* answer : {"my report.out", "lpt1:", ""}) {
     SCOPED_TRACE(answer);
-    ScriptedPrompter prompter(answer);
+    testsupport::ScriptedPrompter prompter;
+    prompter.queueInput(answer);
     choosePrintFile(state, prompter);
     EXPECT_EQ(state.printDestination, answer);
-    ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0], "Enter name of output file|Print to File|SHIPINFO.OUT");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    const auto& asked = prompter.shown()[0];
+    EXPECT_EQ(asked.kind, testsupport::ScriptedPrompter::Shown::Kind::Input);
+    EXPECT_EQ(asked.text + "|" + asked.title + "|" + asked.proposed,
+              "Enter name of output file|Print to File|SHIPINFO.OUT");
   }
 }
 
@@ -77,26 +69,16 @@ TEST(PrintReport, InputComesFromTheStateAndTheInjectedClock) {
 
 class PrintReportFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/varkel_print_report_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::create_directory(dir_ / "dev");
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directory(dir_ / "dev"); }
   static std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir_;
-  fs::path oldCwd_;
+  testsupport::TempDir tmp_;
+  fs::path dir_{tmp_.path()};
+  testsupport::CwdGuard cwd_{tmp_.path()};
 };
 
 TEST_F(PrintReportFiles, SecondReportToAFileFollowsTheFirst) {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/editor_app.h"
+#include "dialogs/file_dialog.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "forms/keys.h"
 #include "platform/file_system.h"
+#include "support/cwd_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -30,16 +32,11 @@ const shipdata::ReleaseInfo& rel(const char* code) {
 class WindowsAcrossFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
-    ASSERT_TRUE(platform::setCurrentDirectory(dir.path()).ok());
     desktop.setPrompter(&prompter);
     editor = std::make_unique<app::EditorApp>(desktop);
     editor->start();
   }
-  void TearDown() override {
-    editor.reset();
-    platform::setCurrentDirectory(oldCwd_);
-  }
+  void TearDown() override { editor.reset(); }
 
   // A ship data file of the release with recognisable ships; returns its bytes.
   std::vector<uint8_t> writeShipFile(const std::string& name, const char* code, uint32_t seed) {
@@ -84,7 +81,7 @@ class WindowsAcrossFilesTest : public ::testing::Test {
   shipdata::ProgramState& state() { return editor->state(); }
 
   testsupport::TempDir dir;
-  std::string oldCwd_;
+  testsupport::CwdGuard cwd{dir.path()};
   forms::Desktop desktop;
   testsupport::ScriptedPrompter prompter;
   std::unique_ptr<app::EditorApp> editor;
@@ -152,6 +149,47 @@ TEST_F(WindowsAcrossFilesTest, SaveAsAfterAPendingOpenStillCopies) {
   EXPECT_EQ(state().currentFileName, "COPY.OVL");
   EXPECT_EQ(readFile(dir.file("GAME.OVL")), game);
   EXPECT_FALSE(editor->fileDialog().loaded());
+}
+
+TEST_F(WindowsAcrossFilesTest, ANameChosenFromTheListOpensThatVeryFile) {
+  // Names differing only in case, and names that are not ASCII or not even UTF-8.
+  const std::string cyrillic = "\xD1\x88\xD0\xB8\xD0\xBF.OVL", latin1 = "M\xE9.OVL";
+  writeShipFile("A.OVL", "1.0", 3);
+  writeShipFile("a.ovl", "1.1", 4);
+  writeShipFile(cyrillic, "1.2", 5);
+  writeShipFile(latin1, "1.1a", 6);
+  struct Case {
+    std::string listed;  // the list row chosen ("" for none)
+    std::string typed;   // typed into the name box after that
+    std::string opened;  // currentFileName afterwards
+    const char* release;
+  };
+  const Case cases[] = {
+      {"a.ovl", "", "a.ovl", "1.1"},      {"A.OVL", "", "A.OVL", "1.0"},
+      {cyrillic, "", cyrillic, "1.2"},    {latin1, "", latin1, "1.1a"},
+      {"a.ovl", "A.ovl", "A.OVL", "1.0"},  // typed: upper-cased, the exact spelling wins
+      {"", "a.OVL", "A.OVL", "1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed + " / " + c.typed);
+    menu('F', "o");
+    dialogs::FileDialog& dialog = editor->fileDialog().get();
+    if (!c.listed.empty()) {
+      int row = -1;
+      for (int i = 0; i < dialog.File1.listCount(); ++i)
+        if (dialog.File1.list(i) == c.listed) row = i;
+      ASSERT_GE(row, 0);
+      dialog.File1.setListIndex(row);  // its Click puts the name into the box
+    }
+    if (!c.typed.empty()) dialog.tbFilename.setText(c.typed);
+    dialog.cbFOOK.click();
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_FALSE(editor->fileDialog().loaded());
+    EXPECT_EQ(state().currentFileName, c.opened);
+    EXPECT_EQ(state().releaseCode, c.release);
+    EXPECT_EQ(editor->mainWindow().lbOpenFile.caption(), c.opened);
+    backToMain();
+  }
 }
 
 struct TransferCase {

@@ -8,7 +8,8 @@
 
 #include "forms/boxes.h"
 #include "forms/desktop.h"
-#include "platform/file_system.h"
+#include "support/cwd_guard.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
@@ -19,39 +20,18 @@ using dialogs::FileChoice;
 using dialogs::FileDialog;
 using Outcome = dialogs::MainWindowLink::OpenOutcome;
 
-class FakeLink : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return {}; }
-  Outcome openShipFile(const FileChoice& choice) override {
-    opened.push_back(choice);
-    return openOutcome;
-  }
-  bool saveShipFileAs(const FileChoice& choice) override {
-    savedAs.push_back(choice);
-    return saveAsResult;
-  }
-  std::vector<FileChoice> opened, savedAs;
-  Outcome openOutcome = Outcome::Opened;
-  bool saveAsResult = true;
-};
-
-class FileDialogTest : public ::testing::Test {
+class FileDialogTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
     for (const char* name : {"alpha.ovl", "BETA.OVL", "gamma.plt"})
       dir_.write(name, std::vector<uint8_t>{1, 2, 3});
-    ASSERT_TRUE(platform::setCurrentDirectory(dir_.path()).ok());
-    desktop_.setPrompter(&prompter_);
   }
-  void TearDown() override { platform::setCurrentDirectory(oldCwd_); }
 
-  FileDialog& dialog() { return slot_.get(); }
+  FileDialog& dialog() { return slot.get(); }
   void press(int keyCode) {
     forms::KeyEvent e;
     e.keyCode = keyCode;
-    desktop_.key(e);
+    desktop.key(e);
   }
   int fileIndex(const std::string& shown) {
     for (int i = 0; i < dialog().File1.listCount(); ++i)
@@ -60,20 +40,14 @@ class FileDialogTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  std::string oldCwd_;
-  forms::Desktop desktop_;
-  testsupport::ScriptedPrompter prompter_;
-  shipdata::ProgramState state_;
-  FakeLink link_;
-  dialogs::DialogServices services_{state_, desktop_, link_};
-  forms::FormSlot<FileDialog> slot_{desktop_,
-                                    [this] { return std::make_unique<FileDialog>(services_); }};
+  testsupport::CwdGuard cwd_{dir_.path()};
+  forms::FormSlot<FileDialog> slot = slotFor<FileDialog>();
 };
 
 TEST_F(FileDialogTest, OpensWithTheFocusInTheNameBox) {
   dialog().showForOpen();
   // The directory list shows the temporary directory's path: left out.
-  testsupport::expectGoldenScreen(desktop_, "golden_file_dialog.txt",
+  testsupport::expectGoldenScreen(desktop, "golden_file_dialog.txt",
                                   {testsupport::listRows(dialog().Dir1)});
 }
 
@@ -97,11 +71,13 @@ TEST_F(FileDialogTest, OnlyTheFocusedListShowsTheFocus) {
   for (forms::Control* focused : lists) {
     SCOPED_TRACE(focused->name());
     focused->setFocus();
-    const forms::Screen& screen = desktop_.render();
+    const forms::Screen& screen = desktop.render();
     for (forms::Control* list : lists) {
       int blue = 0, pointers = 0;
       for (int r = list->screenRow(); r < list->screenRow() + list->height(); ++r) {
-        if (screen.at(r, list->screenCol()).ch == forms::cp437::kPointerRight) ++pointers;
+        if (screen.at(r, list->screenCol()).ch ==
+            forms::cp437::toUnicode(forms::cp437::kPointerRight))
+          ++pointers;
         if (screen.at(r, list->screenCol() + 1).bg == forms::kBlue) ++blue;
       }
       EXPECT_EQ(pointers, list == focused ? 1 : 0) << list->name();
@@ -114,18 +90,18 @@ TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {
   dialog().showForOpen();
   EXPECT_TRUE(dialog().visible());
   EXPECT_EQ(dialog().caption(), "Open File...");
-  EXPECT_EQ(state_.fileDialogMode, 0);
+  EXPECT_EQ(state.fileDialogMode, 0);
   EXPECT_EQ(dialog().Dir1.path(), dir_.path());
   EXPECT_EQ(dialog().File1.listCount(), 3);
-  EXPECT_GE(fileIndex("ALPHA.OVL"), 0);
+  EXPECT_GE(fileIndex("alpha.ovl"), 0);
   EXPECT_EQ(dialog().tbFilename.text(), "");
 
   // A file added while the dialog is loaded shows after the next show.
   dir_.write("delta.ovl", std::vector<uint8_t>{1});
   dialog().showForSaveAs();
   EXPECT_EQ(dialog().caption(), "Save As...");
-  EXPECT_EQ(state_.fileDialogMode, 1);
-  EXPECT_GE(fileIndex("DELTA.OVL"), 0);
+  EXPECT_EQ(state.fileDialogMode, 1);
+  EXPECT_GE(fileIndex("delta.ovl"), 0);
 }
 
 TEST_F(FileDialogTest, EnterInNameBoxOpensTheTypedNameUpperCased) {
@@ -133,14 +109,14 @@ TEST_F(FileDialogTest, EnterInNameBoxOpensTheTypedNameUpperCased) {
   dialog().File1.setListIndex(fileIndex("BETA.OVL"));
   dialog().tbFilename.setText("alpha.ovl");  // typed after the click: takes precedence
   dialog().setFocus(dialog().tbFilename);
-  link_.openOutcome = Outcome::Opened;
+  link.openOutcome = Outcome::Opened;
   press(forms::key::kEnter);
-  ASSERT_EQ(link_.opened.size(), 1u);
-  EXPECT_EQ(link_.opened[0].nameBoxText, "ALPHA.OVL");
-  EXPECT_EQ(link_.opened[0].listFileName, "BETA.OVL");
-  EXPECT_EQ(link_.opened[0].directory, dir_.path());
-  EXPECT_EQ(link_.opened[0].drive, "/");
-  EXPECT_FALSE(slot_.loaded());  // opened: hidden and unloaded
+  ASSERT_EQ(link.opened.size(), 1u);
+  EXPECT_EQ(link.opened[0].nameBoxText, "ALPHA.OVL");
+  EXPECT_EQ(link.opened[0].listFileName, "BETA.OVL");
+  EXPECT_EQ(link.opened[0].directory, dir_.path());
+  EXPECT_EQ(link.opened[0].drive, "/");
+  EXPECT_FALSE(slot.loaded());  // opened: hidden and unloaded
 }
 
 TEST_F(FileDialogTest, EscInNameBoxCancelsAndResetsSaveAsMode) {
@@ -148,16 +124,16 @@ TEST_F(FileDialogTest, EscInNameBoxCancelsAndResetsSaveAsMode) {
   dialog().tbFilename.setText("NEW.OVL");
   dialog().setFocus(dialog().tbFilename);
   press(forms::key::kEscape);
-  EXPECT_FALSE(slot_.loaded());
-  EXPECT_EQ(state_.fileDialogMode, 0);
-  EXPECT_TRUE(link_.savedAs.empty());
+  EXPECT_FALSE(slot.loaded());
+  EXPECT_EQ(state.fileDialogMode, 0);
+  EXPECT_TRUE(link.savedAs.empty());
   // The next use starts fresh and OK opens rather than saves.
   dialog().showForOpen();
   EXPECT_EQ(dialog().tbFilename.text(), "");
   dialog().tbFilename.setText("ALPHA.OVL");
   dialog().cbFOOK.click();
-  EXPECT_EQ(link_.opened.size(), 1u);
-  EXPECT_TRUE(link_.savedAs.empty());
+  EXPECT_EQ(link.opened.size(), 1u);
+  EXPECT_TRUE(link.savedAs.empty());
 }
 
 TEST_F(FileDialogTest, OkActsOnTheMenuItemTheDialogWasLastShownFor) {
@@ -172,7 +148,7 @@ TEST_F(FileDialogTest, OkActsOnTheMenuItemTheDialogWasLastShownFor) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(i);
-    link_ = FakeLink{};
+    link = testsupport::FakeMainWindowLink{};
     for (bool saveAs : c.shownForSaveAs) {
       if (saveAs)
         dialog().showForSaveAs();
@@ -180,13 +156,13 @@ TEST_F(FileDialogTest, OkActsOnTheMenuItemTheDialogWasLastShownFor) {
         dialog().showForOpen();
     }
     EXPECT_EQ(dialog().caption(), c.savesAs ? "Save As..." : "Open File...");
-    EXPECT_EQ(state_.fileDialogMode, c.savesAs ? 1 : 0);
+    EXPECT_EQ(state.fileDialogMode, c.savesAs ? 1 : 0);
     dialog().tbFilename.setText("NEW.OVL");
     dialog().cbFOOK.click();
-    EXPECT_EQ(link_.savedAs.size(), c.savesAs ? 1u : 0u);
-    EXPECT_EQ(link_.opened.size(), c.savesAs ? 0u : 1u);
-    EXPECT_FALSE(slot_.loaded());
-    state_.fileDialogMode = 0;
+    EXPECT_EQ(link.savedAs.size(), c.savesAs ? 1u : 0u);
+    EXPECT_EQ(link.opened.size(), c.savesAs ? 0u : 1u);
+    EXPECT_FALSE(slot.loaded());
+    state.fileDialogMode = 0;
   }
 }
 
@@ -195,35 +171,35 @@ TEST_F(FileDialogTest, KeyDownHandlerActsOnEnterAndEscOnly) {
   int code = 'A';
   dialog().tbFilename.onKeyDown(code, 0);
   EXPECT_EQ(code, 'A');
-  EXPECT_TRUE(link_.opened.empty());
+  EXPECT_TRUE(link.opened.empty());
   dialog().tbFilename.setText("X");
   code = forms::key::kEnter;
   dialog().tbFilename.onKeyDown(code, 0);
-  EXPECT_EQ(link_.opened.size(), 1u);
+  EXPECT_EQ(link.opened.size(), 1u);
 }
 
 TEST_F(FileDialogTest, FileListClickFillsBoxAndDoubleClickOpensAtOnce) {
   dialog().showForOpen();
-  dialog().File1.setListIndex(fileIndex("GAMMA.PLT"));
-  EXPECT_EQ(dialog().tbFilename.text(), "GAMMA.PLT");
-  EXPECT_TRUE(link_.opened.empty());
+  dialog().File1.setListIndex(fileIndex("gamma.plt"));
+  EXPECT_EQ(dialog().tbFilename.text(), "gamma.plt");
+  EXPECT_TRUE(link.opened.empty());
 
-  dialog().File1.setListIndex(fileIndex("ALPHA.OVL"));
+  dialog().File1.setListIndex(fileIndex("alpha.ovl"));
   dialog().File1.fireDblClick();
-  ASSERT_EQ(link_.opened.size(), 1u);
-  EXPECT_EQ(link_.opened[0].nameBoxText, "ALPHA.OVL");
-  EXPECT_FALSE(slot_.loaded());
+  ASSERT_EQ(link.opened.size(), 1u);
+  EXPECT_EQ(link.opened[0].nameBoxText, "alpha.ovl");  // chosen, so spelled as stored
+  EXPECT_FALSE(slot.loaded());
 }
 
 TEST_F(FileDialogTest, DoubleClickInSaveAsModeSavesUnderThatName) {
   dialog().showForSaveAs();
   dialog().File1.setListIndex(fileIndex("BETA.OVL"));
   dialog().File1.fireDblClick();
-  ASSERT_EQ(link_.savedAs.size(), 1u);
-  EXPECT_EQ(link_.savedAs[0].nameBoxText, "BETA.OVL");
-  EXPECT_TRUE(link_.opened.empty());
-  EXPECT_EQ(state_.fileDialogMode, 0);
-  EXPECT_FALSE(slot_.loaded());
+  ASSERT_EQ(link.savedAs.size(), 1u);
+  EXPECT_EQ(link.savedAs[0].nameBoxText, "BETA.OVL");
+  EXPECT_TRUE(link.opened.empty());
+  EXPECT_EQ(state.fileDialogMode, 0);
+  EXPECT_FALSE(slot.loaded());
 }
 
 TEST_F(FileDialogTest, EmptyBoxHandsOverTheListSelection) {
@@ -231,23 +207,23 @@ TEST_F(FileDialogTest, EmptyBoxHandsOverTheListSelection) {
   dialog().File1.setListIndex(fileIndex("BETA.OVL"));
   dialog().tbFilename.setText("");
   dialog().cbFOOK.click();
-  ASSERT_EQ(link_.opened.size(), 1u);
-  EXPECT_EQ(link_.opened[0].nameBoxText, "");
-  EXPECT_EQ(link_.opened[0].listFileName, "BETA.OVL");
+  ASSERT_EQ(link.opened.size(), 1u);
+  EXPECT_EQ(link.opened[0].nameBoxText, "");
+  EXPECT_EQ(link.opened[0].listFileName, "BETA.OVL");
 }
 
 TEST_F(FileDialogTest, FailedOpenEmptiesBoxAndStaysOpen) {
   for (Outcome outcome : {Outcome::Invalid, Outcome::NotFound}) {
     dialog().showForOpen();
     dialog().tbFilename.setText("junk.ovl");
-    link_.openOutcome = outcome;
+    link.openOutcome = outcome;
     dialog().cbFOOK.click();
-    ASSERT_TRUE(slot_.loaded());
+    ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(dialog().visible());
     EXPECT_EQ(dialog().tbFilename.text(), "");
     EXPECT_EQ(dialog().caption(), "Open File...");
   }
-  EXPECT_EQ(link_.opened.size(), 2u);
+  EXPECT_EQ(link.opened.size(), 2u);
 }
 
 TEST_F(FileDialogTest, SaveAsWithEmptyOrBlankBoxDoesNothing) {
@@ -256,28 +232,28 @@ TEST_F(FileDialogTest, SaveAsWithEmptyOrBlankBoxDoesNothing) {
     dialog().setCaption("something else");
     dialog().tbFilename.setText(text);
     dialog().cbFOOK.click();
-    EXPECT_TRUE(link_.savedAs.empty());
+    EXPECT_TRUE(link.savedAs.empty());
     EXPECT_TRUE(dialog().visible());
     EXPECT_EQ(dialog().caption(), "something else");
-    EXPECT_EQ(state_.fileDialogMode, 1);
+    EXPECT_EQ(state.fileDialogMode, 1);
   }
 }
 
 TEST_F(FileDialogTest, SaveAsSuccessClosesFailureStaysOpen) {
   dialog().showForSaveAs();
   dialog().tbFilename.setText("copy.ovl");
-  link_.saveAsResult = false;
+  link.saveAsResult = false;
   dialog().cbFOOK.click();
-  ASSERT_EQ(link_.savedAs.size(), 1u);
-  EXPECT_EQ(link_.savedAs[0].nameBoxText, "COPY.OVL");
-  ASSERT_TRUE(slot_.loaded());
+  ASSERT_EQ(link.savedAs.size(), 1u);
+  EXPECT_EQ(link.savedAs[0].nameBoxText, "COPY.OVL");
+  ASSERT_TRUE(slot.loaded());
   EXPECT_EQ(dialog().tbFilename.text(), "COPY.OVL");
-  EXPECT_EQ(state_.fileDialogMode, 1);
+  EXPECT_EQ(state.fileDialogMode, 1);
 
-  link_.saveAsResult = true;
+  link.saveAsResult = true;
   dialog().cbFOOK.click();
-  EXPECT_FALSE(slot_.loaded());
-  EXPECT_EQ(state_.fileDialogMode, 0);
+  EXPECT_FALSE(slot.loaded());
+  EXPECT_EQ(state.fileDialogMode, 0);
 }
 
 TEST_F(FileDialogTest, DriveChangeShowsThatDrivesCurrentDirectoryAndItsFiles) {

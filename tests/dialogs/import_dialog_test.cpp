@@ -13,6 +13,8 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
+#include "support/cwd_guard.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
@@ -25,29 +27,17 @@ using forms::CommandButton;
 using forms::TextBox;
 using testsupport::readFile;
 
-class NullLink : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return ""; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::NotFound; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-};
-
 const std::string kConfirmText =
     "Importing ship data will overwrite\rexisting data in destination file\r\r"
     "Are you sure you want to proceed?";
 
 // Source files live in src/, destinations in dst/; the dialog opens in src/.
-class ImportDialogTest : public ::testing::Test {
+class ImportDialogTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
-    srcDir_ = tmp_.path() + "/src";
-    dstDir_ = tmp_.path() + "/dst";
     fs::create_directory(srcDir_);
     fs::create_directory(dstDir_);
     ASSERT_TRUE(platform::setCurrentDirectory(srcDir_).ok());
-    desktop_.setPrompter(&prompter_);
 
     // The editor has a file of its own open; no import may touch it.
     const auto& release = *shipdata::releaseByCode("1.0");
@@ -55,15 +45,14 @@ class ImportDialogTest : public ::testing::Test {
     data.release = &release;
     data.ships = testsupport::sampleShips(release, 9);
     data.racks = testsupport::sampleRackTable(release, 9);
-    state_.adopt(std::move(data), "OPEN.OVL", "/nowhere/OPEN.OVL");
-    stateShips_ = state_.shipTable;
-    stateRacks_ = state_.rackTable;
+    state.adopt(std::move(data), "OPEN.OVL", "/nowhere/OPEN.OVL");
+    stateShips_ = state.shipTable;
+    stateRacks_ = state.rackTable;
   }
   void TearDown() override {
-    platform::setCurrentDirectory(oldCwd_);
-    EXPECT_EQ(state_.shipTable, stateShips_);
-    EXPECT_EQ(state_.rackTable, stateRacks_);
-    EXPECT_EQ(state_.currentFileName, "OPEN.OVL");
+    EXPECT_EQ(state.shipTable, stateShips_);
+    EXPECT_EQ(state.rackTable, stateRacks_);
+    EXPECT_EQ(state.currentFileName, "OPEN.OVL");
   }
 
   static std::vector<uint8_t> shipFile(const char* code, uint32_t seed,
@@ -79,7 +68,7 @@ class ImportDialogTest : public ::testing::Test {
     return dir + "/" + name;
   }
 
-  ImportDialog& dialog() { return slot_.get(); }
+  ImportDialog& dialog() { return slot.get(); }
   // Opens the dialog with the destination side showing dst/ and the boxes filled.
   ImportDialog& fill(const std::string& source, const std::string& dest) {
     ImportDialog& d = dialog();
@@ -92,28 +81,23 @@ class ImportDialogTest : public ::testing::Test {
   void pressOk() { dialog().get<CommandButton>("cbImportOK").click(); }
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
-    for (const auto& shown : prompter_.shown()) out.push_back(shown.title);
+    for (const auto& shown : prompter.shown()) out.push_back(shown.title);
     return out;
   }
 
   testsupport::TempDir tmp_;
-  std::string oldCwd_, srcDir_, dstDir_;
-  forms::Desktop desktop_;
-  testsupport::ScriptedPrompter prompter_;
-  shipdata::ProgramState state_;
+  testsupport::CwdGuard cwd_;
+  std::string srcDir_ = tmp_.file("src"), dstDir_ = tmp_.file("dst");
   shipdata::ShipTable stateShips_;
   shipdata::RackTable stateRacks_;
-  NullLink link_;
-  dialogs::DialogServices services_{state_, desktop_, link_};
-  forms::FormSlot<ImportDialog> slot_{desktop_,
-                                      [this] { return std::make_unique<ImportDialog>(services_); }};
+  forms::FormSlot<ImportDialog> slot = slotFor<ImportDialog>();
 };
 
 TEST_F(ImportDialogTest, OpensWithTheFocusInTheSourceBox) {
   ImportDialog& d = dialog();
   d.open();
   testsupport::expectGoldenScreen(
-      desktop_, "golden_import_dialog.txt",
+      desktop, "golden_import_dialog.txt",
       {testsupport::listRows(d.control("SrcDir")), testsupport::listRows(d.control("DestDir"))});
 }
 
@@ -151,20 +135,20 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   ASSERT_EQ(srcFiles.listCount(), 1);
   srcFiles.setListIndex(0);
   srcFiles.fireDblClick();
-  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "SRC.OVL");
-  prompter_.queueAnswer(forms::kIdYes);
+  EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "src.ovl");  // as stored
+  prompter.queueAnswer(forms::kIdYes);
   pressOk();
 
   EXPECT_EQ(readFile(destPath), expected);
-  EXPECT_FALSE(slot_.loaded());
-  ASSERT_EQ(prompter_.shown().size(), 2u);
-  EXPECT_EQ(prompter_.shown()[0].text, kConfirmText);
-  EXPECT_EQ(prompter_.shown()[0].title, "Import Confirmation");
-  EXPECT_EQ(prompter_.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
-  EXPECT_EQ(prompter_.shown()[1].text, "Import of SRC.OVL\rto DEST.OVL complete");
-  EXPECT_EQ(desktop_.hintLine(), "Imported SRC.OVL into DEST.OVL");
-  EXPECT_EQ(prompter_.shown()[1].title, "Import Ship Data");
-  EXPECT_EQ(prompter_.shown()[1].type, forms::kMbOk);
+  EXPECT_FALSE(slot.loaded());
+  ASSERT_EQ(prompter.shown().size(), 2u);
+  EXPECT_EQ(prompter.shown()[0].text, kConfirmText);
+  EXPECT_EQ(prompter.shown()[0].title, "Import Confirmation");
+  EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
+  EXPECT_EQ(prompter.shown()[1].text, "Import of src.ovl\rto DEST.OVL complete");
+  EXPECT_EQ(desktop.hintLine(), "Imported src.ovl into DEST.OVL");
+  EXPECT_EQ(prompter.shown()[1].title, "Import Ship Data");
+  EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
   EXPECT_EQ(fs::canonical(platform::currentDirectory()), fs::canonical(dstDir_));
 }
 
@@ -173,7 +157,7 @@ TEST_F(ImportDialogTest, ImportIntoItselfChangesNothing) {
   const std::string path = put(srcDir_, "SELF.OVL", bytes);
   ImportDialog& d = fill("self.ovl", "SELF.OVL");
   d.get<forms::DirListBox>("DestDir").setPath(srcDir_);
-  prompter_.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::kIdYes);
   pressOk();
   EXPECT_EQ(readFile(path), bytes);
   EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", "Import Ship Data"}));
@@ -200,13 +184,13 @@ TEST_F(ImportDialogTest, NamesThatAreNotFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " / " + c.dest);
-    prompter_.clearShown();
+    prompter.clearShown();
     ImportDialog& d = fill(c.source, c.dest);
     pressOk();
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_EQ(prompter_.shown()[0].text, c.message);
-    EXPECT_EQ(prompter_.shown()[0].title, "Import Error");
-    ASSERT_TRUE(slot_.loaded());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, c.message);
+    EXPECT_EQ(prompter.shown()[0].title, "Import Error");
+    ASSERT_TRUE(slot.loaded());
     const auto& srcBox = d.get<TextBox>("tbSrcFileName");
     const auto& destBox = d.get<TextBox>("tbDestFileName");
     EXPECT_EQ(srcBox.text(), c.sourceEmptied ? "" : platform::toUpper(c.source));
@@ -223,12 +207,12 @@ TEST_F(ImportDialogTest, EmptyNameBoxStopsBeforeAnything) {
     const char* dest;
   } cases[] = {{"", "dest.ovl"}, {"src.ovl", ""}, {"", ""}};
   for (const auto& c : cases) {
-    prompter_.clearShown();
+    prompter.clearShown();
     ImportDialog& d = fill(c.source, c.dest);
     pressOk();
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_EQ(prompter_.shown()[0].text, "BOTH filenames must be specified");
-    EXPECT_EQ(prompter_.shown()[0].title, "Filename Error");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, "BOTH filenames must be specified");
+    EXPECT_EQ(prompter.shown()[0].title, "Filename Error");
     EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), c.source);  // not yet upper-cased
     EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), c.dest);
   }
@@ -239,71 +223,73 @@ TEST_F(ImportDialogTest, DeclinedConfirmationWritesNothingAndCloses) {
   const std::vector<uint8_t> dst = shipFile("1.0", 2);
   const std::string destPath = put(dstDir_, "DEST.OVL", dst);
   fill("SRC.OVL", "DEST.OVL");
-  prompter_.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::kIdNo);
   pressOk();
   EXPECT_EQ(readFile(destPath), dst);
-  EXPECT_FALSE(slot_.loaded());
+  EXPECT_FALSE(slot.loaded());
   EXPECT_EQ(titles(), std::vector<std::string>{"Import Confirmation"});
   // Only the confirmation's own default (No) may stand in for an answer.
-  prompter_.clearShown();
+  prompter.clearShown();
   fill("SRC.OVL", "DEST.OVL");
   pressOk();
   EXPECT_EQ(readFile(destPath), dst);
-  EXPECT_FALSE(slot_.loaded());
+  EXPECT_FALSE(slot.loaded());
 }
 
-TEST_F(ImportDialogTest, UnknownReleaseEmptiesThatSidesBox) {
+// A source or destination the import cannot read: one message with OK only, the dialog stays
+// open and the destination keeps every byte. A file of no known release empties its side's box.
+TEST_F(ImportDialogTest, UnusableFileOnEitherSideWritesNothing) {
   testsupport::FixtureOptions invalid;
   invalid.withSignature = false;
+  testsupport::FixtureOptions shortFile;
+  shortFile.length = shipdata::requiredLength(*shipdata::releaseByCode("1.1a")) - 1;
   struct Case {
-    bool sourceInvalid;
-    bool destReadOnly;  // the destination cannot be opened for writing
-    const char* message;
-  } cases[] = {{true, false, "SRC.OVL is invalid .OVL File"},
-               {false, false, "DEST.OVL is invalid .OVL File"},
-               {false, true, "DEST.OVL is invalid .OVL File"}};
+    const char* name;
+    const char* release;
+    const testsupport::FixtureOptions* spoilt;
+    bool sourceSpoilt;          // else the destination
+    bool destReadOnly;          // the destination cannot be opened for writing
+    const char *source, *dest;  // as typed
+    const char* title;
+    const char* message;              // nullptr: not checked
+    const char *sourceBox, *destBox;  // afterwards; nullptr: not checked
+  } cases[] = {
+      {"source of no release", "1.0", &invalid, true, false, "src.ovl", "dest.ovl",
+       "Version Info...", "SRC.OVL is invalid .OVL File", "", "DEST.OVL"},
+      {"destination of no release", "1.0", &invalid, false, false, "src.ovl", "dest.ovl",
+       "Version Info...", "DEST.OVL is invalid .OVL File", "SRC.OVL", ""},
+      {"read-only destination of no release", "1.0", &invalid, false, true, "src.ovl", "dest.ovl",
+       "Version Info...", "DEST.OVL is invalid .OVL File", "SRC.OVL", ""},
+      {"short source", "1.1a", &shortFile, true, false, "SRC.OVL", "DEST.OVL", "Import Error",
+       nullptr, nullptr, nullptr},
+      {"short destination", "1.1a", &shortFile, false, false, "SRC.OVL", "DEST.OVL", "Import Error",
+       nullptr, nullptr, nullptr},
+  };
   for (const Case& c : cases) {
-    prompter_.clearShown();
-    put(srcDir_, "SRC.OVL", c.sourceInvalid ? shipFile("1.0", 1, invalid) : shipFile("1.0", 1));
-    const std::vector<uint8_t> dst =
-        c.sourceInvalid ? shipFile("1.0", 2) : shipFile("1.0", 2, invalid);
+    SCOPED_TRACE(c.name);
+    prompter.clearShown();
+    const testsupport::FixtureOptions sound;
+    put(srcDir_, "SRC.OVL", shipFile(c.release, 1, c.sourceSpoilt ? *c.spoilt : sound));
+    const std::vector<uint8_t> dst = shipFile(c.release, 2, c.sourceSpoilt ? sound : *c.spoilt);
     const std::string destPath = put(dstDir_, "DEST.OVL", dst);
-    ImportDialog& d = fill("src.ovl", "dest.ovl");
-    prompter_.queueAnswer(forms::kIdYes);
+    ImportDialog& d = fill(c.source, c.dest);
+    prompter.queueAnswer(forms::kIdYes);
     if (c.destReadOnly)
       platform::faults::failNext(platform::faults::Op::OpenWrite, destPath, EACCES);
     pressOk();
     platform::faults::clear();
-    ASSERT_EQ(prompter_.shown().size(), 2u);
-    EXPECT_EQ(prompter_.shown()[1].text, c.message);
-    EXPECT_EQ(prompter_.shown()[1].title, "Version Info...");
-    EXPECT_EQ(prompter_.shown()[1].type, forms::kMbOk);
-    ASSERT_TRUE(slot_.loaded());
-    EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), c.sourceInvalid ? "" : "SRC.OVL");
-    EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), c.sourceInvalid ? "DEST.OVL" : "");
-    EXPECT_EQ(readFile(destPath), dst);
-  }
-}
-
-TEST_F(ImportDialogTest, ShortFileIsAnImportErrorNotACompletion) {
-  const auto& release = *shipdata::releaseByCode("1.1a");
-  testsupport::FixtureOptions shortFile;
-  shortFile.length = shipdata::requiredLength(release) - 1;
-  struct Case {
-    bool sourceShort;
-  } cases[] = {{true}, {false}};
-  for (const Case& c : cases) {
-    prompter_.clearShown();
-    put(srcDir_, "SRC.OVL", c.sourceShort ? shipFile("1.1a", 1, shortFile) : shipFile("1.1a", 1));
-    const std::vector<uint8_t> dst =
-        c.sourceShort ? shipFile("1.1a", 2) : shipFile("1.1a", 2, shortFile);
-    const std::string destPath = put(dstDir_, "DEST.OVL", dst);
-    ImportDialog& d = fill("SRC.OVL", "DEST.OVL");
-    prompter_.queueAnswer(forms::kIdYes);
-    pressOk();
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", "Import Error"}));
-    ASSERT_TRUE(slot_.loaded());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", c.title}));
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
+    if (c.message) {
+      EXPECT_EQ(prompter.shown()[1].text, c.message);
+    }
+    ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(d.visible());
+    if (c.sourceBox) {
+      EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), c.sourceBox);
+      EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), c.destBox);
+    }
     EXPECT_EQ(readFile(destPath), dst);
   }
 }
@@ -313,15 +299,34 @@ TEST_F(ImportDialogTest, CancelClosesWithoutWriting) {
   const std::vector<uint8_t> dst = shipFile("1.0", 2);
   const std::string destPath = put(dstDir_, "DEST.OVL", dst);
   fill("SRC.OVL", "DEST.OVL");
-  desktop_.key(forms::KeyEvent{forms::key::kEscape, 0, 0});
-  EXPECT_FALSE(slot_.loaded());
-  EXPECT_TRUE(prompter_.shown().empty());
+  desktop.key(forms::KeyEvent{forms::key::kEscape, 0, 0});
+  EXPECT_FALSE(slot.loaded());
+  EXPECT_TRUE(prompter.shown().empty());
   EXPECT_EQ(readFile(destPath), dst);
 
   // The next opening starts with empty boxes.
   ImportDialog& d = dialog();
   EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "");
   EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "");
+}
+
+TEST_F(ImportDialogTest, ACaseTwinChosenFromTheListIsTheFileImportedInto) {
+  put(srcDir_, "SRC.OVL", shipFile("1.0", 1));
+  const std::vector<uint8_t> upper = shipFile("1.0", 2), lower = shipFile("1.0", 3);
+  const std::string upperPath = put(dstDir_, "D.OVL", upper);
+  const std::string lowerPath = put(dstDir_, "d.ovl", lower);
+  ImportDialog& d = fill("SRC.OVL", "");
+  auto& destFiles = d.get<forms::FileListBox>("lbDestFiles");
+  ASSERT_EQ(destFiles.listCount(), 2);
+  destFiles.setListIndex(destFiles.list(0) == "d.ovl" ? 0 : 1);
+  destFiles.fireDblClick();
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "d.ovl");
+  prompter.queueAnswer(forms::kIdYes);
+  pressOk();
+  ASSERT_EQ(prompter.shown().size(), 2u);
+  EXPECT_EQ(prompter.shown()[1].text, "Import of SRC.OVL\rto d.ovl complete");
+  EXPECT_EQ(readFile(upperPath), upper);
+  EXPECT_NE(readFile(lowerPath), lower);
 }
 
 TEST_F(ImportDialogTest, DirectoryChangeRelistsThatSidesFiles) {
@@ -335,7 +340,7 @@ TEST_F(ImportDialogTest, DirectoryChangeRelistsThatSidesFiles) {
   ASSERT_EQ(destFiles.listCount(), 2);
   destFiles.setListIndex(1);
   destFiles.fireDblClick();
-  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "TWO.OVL");
+  EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "two.ovl");
   EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "");
   EXPECT_EQ(d.get<forms::FileListBox>("lbSrcFiles").listCount(), 0);
 }

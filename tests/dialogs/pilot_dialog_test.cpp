@@ -11,6 +11,8 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "platform/file_system.h"
+#include "support/cwd_guard.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
@@ -24,14 +26,6 @@ using forms::FileListBox;
 using forms::OptionButton;
 using forms::TextBox;
 using testsupport::readFile;
-
-class NullLink : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return ""; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::NotFound; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-};
 
 struct Pilot {
   uint8_t killed = 0, captured = 0, rank = 0;
@@ -54,20 +48,13 @@ std::vector<uint8_t> pilotBytes(const Pilot& p, size_t length = 24) {
   return bytes;
 }
 
-class PilotDialogTest : public ::testing::Test {
+class PilotDialogTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
-  void SetUp() override {
-    oldCwd_ = platform::currentDirectory();
-    ASSERT_TRUE(platform::setCurrentDirectory(tmp_.path()).ok());
-    desktop_.setPrompter(&prompter_);
-  }
-  void TearDown() override { platform::setCurrentDirectory(oldCwd_); }
-
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
     return tmp_.write(name, bytes);
   }
   PilotDialog& dialog() {
-    PilotDialog& d = slot_.get();
+    PilotDialog& d = slot.get();
     if (!d.visible()) d.open();
     return d;
   }
@@ -85,18 +72,18 @@ class PilotDialogTest : public ::testing::Test {
     select(shown);
     dialog().get<FileListBox>("File1").fireDblClick();
   }
-  void key(int keyCode) { desktop_.key(forms::KeyEvent{keyCode, 0, 0}); }
+  void key(int keyCode) { desktop.key(forms::KeyEvent{keyCode, 0, 0}); }
   void type(const std::string& text) {
-    for (char c : text) desktop_.key(forms::charKey(static_cast<uint8_t>(c)));
+    for (char c : text) desktop.key(forms::charKey(static_cast<uint8_t>(c)));
   }
   // The one message box that says OK had nothing of the selected file to write.
   void expectLoadFirstMessage() {
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_EQ(prompter_.shown()[0].text,
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text,
               "Load a pilot file first: double-click it or press Enter on it.");
-    EXPECT_EQ(prompter_.shown()[0].title, "Edit Pilot Data");
-    EXPECT_EQ(prompter_.shown()[0].type, 0);
-    ASSERT_TRUE(slot_.loaded());
+    EXPECT_EQ(prompter.shown()[0].title, "Edit Pilot Data");
+    EXPECT_EQ(prompter.shown()[0].type, 0);
+    ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(dialog().visible());
   }
   TextBox& score() { return dialog().get<TextBox>("tbTODScore"); }
@@ -106,14 +93,8 @@ class PilotDialogTest : public ::testing::Test {
   void press(const char* button) { dialog().get<CommandButton>(button).click(); }
 
   testsupport::TempDir tmp_;
-  std::string oldCwd_;
-  forms::Desktop desktop_;
-  testsupport::ScriptedPrompter prompter_;
-  shipdata::ProgramState state_;
-  NullLink link_;
-  dialogs::DialogServices services_{state_, desktop_, link_};
-  forms::FormSlot<PilotDialog> slot_{desktop_,
-                                     [this] { return std::make_unique<PilotDialog>(services_); }};
+  testsupport::CwdGuard cwd_{tmp_.path()};
+  forms::FormSlot<PilotDialog> slot = slotFor<PilotDialog>();
 };
 
 TEST_F(PilotDialogTest, TabOrderAndStartState) {
@@ -152,8 +133,8 @@ TEST_F(PilotDialogTest, OpensWithTheFocusOnTheRoster) {
   write("ACE.PLT", pilotBytes({}));
   write("BOB.PLT", pilotBytes({}));
   dialog().open();
-  testsupport::expectGoldenScreen(desktop_, "golden_pilot_dialog.txt");
-  EXPECT_EQ(desktop_.hintLine(), "Enter loads, OK writes");
+  testsupport::expectGoldenScreen(desktop, "golden_pilot_dialog.txt");
+  EXPECT_EQ(desktop.hintLine(), "Enter loads, OK writes");
 }
 
 TEST_F(PilotDialogTest, DoubleClickShowsTheFields) {
@@ -188,7 +169,7 @@ TEST_F(PilotDialogTest, DoubleClickShowsTheFields) {
     EXPECT_EQ(selected("obCapturedYes"), c.captured);
     EXPECT_EQ(selected("obCapturedNo"), !c.captured);
   }
-  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_TRUE(prompter.shown().empty());
 }
 
 TEST_F(PilotDialogTest, UnknownRankAndZeroRatingLeaveTheBoxes) {
@@ -233,12 +214,12 @@ TEST_F(PilotDialogTest, OkWritesTheControlsAsTheyStand) {
     dialog().get<OptionButton>(c.killed ? "obKilledYes" : "obKilledNo").setValue(true);
     dialog().get<OptionButton>(c.captured ? "obCapturedYes" : "obCapturedNo").setValue(true);
     press("cbPilotOK");
-    EXPECT_FALSE(slot_.loaded());
+    EXPECT_FALSE(slot.loaded());
     std::vector<uint8_t> expected = pilotBytes(c.expected);
     expected[0] = before[0];  // byte 0 and 10 on are the game's
     EXPECT_EQ(readFile(path), expected);
   }
-  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_TRUE(prompter.shown().empty());
 }
 
 TEST_F(PilotDialogTest, ReadAndWriteBackUnchanged) {
@@ -272,7 +253,7 @@ TEST_F(PilotDialogTest, OkWritesNothingUnlessTheSelectedFileIsTheOneShown) {
     if (c.load) doubleClick(c.load);
     if (c.select && std::string(c.select) == "SHORT.PLT") {
       doubleClick(c.select);  // reported; the controls keep A's values
-      prompter_.clearShown();
+      prompter.clearShown();
     } else if (c.select) {
       select(c.select);
     } else {
@@ -286,7 +267,7 @@ TEST_F(PilotDialogTest, OkWritesNothingUnlessTheSelectedFileIsTheOneShown) {
     EXPECT_EQ(readFile(b), bBytes);
     EXPECT_EQ(readFile(shortFile), shortBytes);
     press("cbPilotCancel");
-    prompter_.clearShown();
+    prompter.clearShown();
   }
 }
 
@@ -299,8 +280,8 @@ TEST_F(PilotDialogTest, OkWritesTheLoadedFileWhenItIsSelectedAgain) {
   select("A.PLT");
   score().setText("8");
   press("cbPilotOK");
-  EXPECT_TRUE(prompter_.shown().empty());
-  EXPECT_FALSE(slot_.loaded());
+  EXPECT_TRUE(prompter.shown().empty());
+  EXPECT_FALSE(slot.loaded());
   EXPECT_EQ(readFile(a), pilotBytes({0, 0, 1, 8, 0}));
   EXPECT_EQ(readFile(b), bBytes);
 }
@@ -322,17 +303,17 @@ TEST_F(PilotDialogTest, UnreadableFileIsReportedAndChangesNothing) {
 
   for (const char* name : {"SHORT.PLT", "GONE.PLT"}) {
     SCOPED_TRACE(name);
-    prompter_.clearShown();
+    prompter.clearShown();
     doubleClick(name);
-    ASSERT_EQ(prompter_.shown().size(), 1u);
-    EXPECT_EQ(prompter_.shown()[0].title, "Pilot File");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, "Pilot File");
     EXPECT_EQ(score().text(), " 42");
     EXPECT_EQ(rank().text(), "Captain");
     EXPECT_EQ(rating().text(), "Veteran");
     EXPECT_TRUE(selected("obKilledYes"));
     EXPECT_TRUE(selected("obCapturedYes"));
 
-    prompter_.clearShown();
+    prompter.clearShown();
     press("cbPilotOK");
     expectLoadFirstMessage();
   }
@@ -356,12 +337,12 @@ TEST_F(PilotDialogTest, EnterIsOkAndEscIsCancelInTheListedControls) {
       dialog().control(name).setFocus();
       if (std::string(name) == "coRank") rank().open();  // even with its list dropped down
       key(keyCode);
-      EXPECT_FALSE(slot_.loaded());
+      EXPECT_FALSE(slot.loaded());
       EXPECT_EQ(readFile(path),
                 keyCode == forms::key::kEnter ? pilotBytes({0, 0, 5, 77, 65535}) : before);
     }
   }
-  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_TRUE(prompter.shown().empty());
 }
 
 // The keyboard alone: Down onto a file, Enter (or Space) loads it and keeps the dialog open;
@@ -380,9 +361,9 @@ TEST_F(PilotDialogTest, KeyboardLoadsWithEnterOrSpaceThenWrites) {
     } else {
       key(forms::key::kEnter);
     }
-    ASSERT_TRUE(slot_.loaded());
+    ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(dialog().visible());
-    EXPECT_TRUE(prompter_.shown().empty());
+    EXPECT_TRUE(prompter.shown().empty());
     EXPECT_EQ(readFile(a), aBytes);
     EXPECT_EQ(score().text(), " 4321");
     EXPECT_EQ(rank().text(), "Captain");
@@ -395,8 +376,8 @@ TEST_F(PilotDialogTest, KeyboardLoadsWithEnterOrSpaceThenWrites) {
     key(forms::key::kEnd);
     type("5");
     key(forms::key::kEnter);
-    EXPECT_FALSE(slot_.loaded());
-    EXPECT_TRUE(prompter_.shown().empty());
+    EXPECT_FALSE(slot.loaded());
+    EXPECT_TRUE(prompter.shown().empty());
     // Killed 1, captured 0, Captain 3, score 43215, Veteran written as 33535.
     EXPECT_EQ(readFile(a), pilotBytes({1, 0, 3, 43215, 33535}));
     EXPECT_EQ(readFile(b), bBytes);
@@ -429,8 +410,8 @@ TEST_F(PilotDialogTest, KeyboardOkWithoutTheSelectedFileLoadedWritesNothing) {
     EXPECT_EQ(readFile(a), aBytes);
     EXPECT_EQ(readFile(b), bBytes);
     key(kEscape);
-    EXPECT_FALSE(slot_.loaded());
-    prompter_.clearShown();
+    EXPECT_FALSE(slot.loaded());
+    prompter.clearShown();
   }
 }
 
@@ -442,16 +423,16 @@ TEST_F(PilotDialogTest, MouseDoubleClickLoadsAndOkWrites) {
   ASSERT_EQ(files.list(1), "B.PLT");
   const int row = files.screenRow() + 2;  // the border, then A.PLT
   const int col = files.screenCol() + 2;
-  desktop_.mouse({forms::MouseEvent::Kind::Press, row, col});
-  desktop_.mouse({forms::MouseEvent::Kind::Release, row, col});
-  desktop_.mouse({forms::MouseEvent::Kind::DoubleClick, row, col});
+  desktop.mouse({forms::MouseEvent::Kind::Press, row, col});
+  desktop.mouse({forms::MouseEvent::Kind::Release, row, col});
+  desktop.mouse({forms::MouseEvent::Kind::DoubleClick, row, col});
   EXPECT_EQ(files.fileName(), "B.PLT");
   EXPECT_EQ(score().text(), "-7");
   EXPECT_EQ(rating().text(), "Ace");
   EXPECT_TRUE(selected("obCapturedYes"));
   rank().setText("Commander");
   press("cbPilotOK");
-  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_TRUE(prompter.shown().empty());
   EXPECT_EQ(readFile(b), pilotBytes({0, 1, 4, -7, 49535}));
 }
 

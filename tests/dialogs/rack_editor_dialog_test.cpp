@@ -10,6 +10,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "graphics/canvas.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 
@@ -19,40 +20,32 @@ using dialogs::RackEditorDialog;
 using forms::ComboBox;
 using forms::TextBox;
 
-class FakeMainWindow : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return longName; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::Invalid; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-  std::string longName = "Assault Gunboat";
-};
-
 // Records what the desktop looked like while the picture was up.
 class FakeFrontEnd : public forms::FrontEnd {
  public:
-  explicit FakeFrontEnd(forms::Desktop& desktop) : desktop_(desktop) {}
+  explicit FakeFrontEnd(forms::Desktop& desktop) : desktop(desktop) {}
   void runUntil(const std::function<bool()>&) override {}
   void showPictureUntilKey(const forms::IndexedPicture& picture) override {
     pictures.push_back(picture);
-    allHiddenWhileShown = desktop_.allHidden();
+    allHiddenWhileShown = desktop.allHidden();
   }
   void refresh() override {}
   std::vector<forms::IndexedPicture> pictures;
   bool allHiddenWhileShown = false;
 
  private:
-  forms::Desktop& desktop_;
+  forms::Desktop& desktop;
 };
 
 uint8_t pixelAt(const forms::IndexedPicture& picture, graphics::PixelPoint p) {
-  return picture.pixels.at(static_cast<size_t>(p.row * picture.width + p.col));
+  return picture.pixels.at(static_cast<size_t>(p.row) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(p.col));
 }
 
-class RackEditorTest : public ::testing::Test {
+class RackEditorTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   RackEditorTest() {
-    desktop.setPrompter(&prompter);
+    link.longName = "Assault Gunboat";
     state.shipTable.resize(3);
     state.rackTable.resize(3);
     state.shipCount = 3;
@@ -74,13 +67,7 @@ class RackEditorTest : public ::testing::Test {
     box("tbZA" + n).setText(z);
   }
 
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  shipdata::ProgramState state;
-  FakeMainWindow link;
-  dialogs::DialogServices services{state, desktop, link};
-  forms::FormSlot<RackEditorDialog> slot{
-      desktop, [this] { return std::make_unique<RackEditorDialog>(services); }};
+  forms::FormSlot<RackEditorDialog> slot = slotFor<RackEditorDialog>();
 };
 
 TEST_F(RackEditorTest, OpensWithTheFocusInTheFirstBoxItsTextSelected) {

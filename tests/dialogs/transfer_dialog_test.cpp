@@ -8,6 +8,7 @@
 
 #include "forms/boxes.h"
 #include "forms/desktop.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
@@ -18,16 +19,7 @@ using dialogs::TransferDialog;
 using forms::Label;
 using forms::ListBox;
 
-class RecordingLink : public dialogs::MainWindowLink {
- public:
-  void showShip(int index) override { shown.push_back(index); }
-  std::string longNameText() const override { return ""; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::NotFound; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-  std::vector<int> shown;
-};
-
-class TransferDialogTest : public ::testing::Test {
+class TransferDialogTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   void openFile(const char* code) {
     const auto& release = *shipdata::releaseByCode(code);
@@ -43,15 +35,7 @@ class TransferDialogTest : public ::testing::Test {
     return slot.get();
   }
 
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  shipdata::ProgramState state;
-  RecordingLink link;
-  dialogs::DialogServices services{state, desktop, link};
-  forms::FormSlot<TransferDialog> slot{
-      desktop, [this] { return std::make_unique<TransferDialog>(services); }};
-
-  void SetUp() override { desktop.setPrompter(&prompter); }
+  forms::FormSlot<TransferDialog> slot = slotFor<TransferDialog>();
 };
 
 struct TransferCase {
@@ -93,7 +77,7 @@ TEST_P(TransferCases, CopiesWholeRecordAndRacksOneWay) {
   EXPECT_EQ(prompter.shown()[0].text, "Changes will not take effect\r until file has been saved");
   EXPECT_EQ(prompter.shown()[0].title, "Ship Data Transfer");
   EXPECT_EQ(prompter.shown()[0].type, forms::kMbOk);
-  EXPECT_TRUE(link.shown.empty());  // ship 0 is shown and was not the destination
+  EXPECT_TRUE(link.shownShips.empty());  // ship 0 is shown and was not the destination
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirectionsBothSizes, TransferCases,
@@ -206,7 +190,7 @@ TEST_F(TransferDialogTest, TransferIntoTheShownShipRefreshesTheMainWindow) {
   dialog.get<ListBox>("lbStdShips").setListIndex(17);
   dialog.get<ListBox>("lbUserDefShip").setListIndex(2);
   dialog.get<forms::CommandButton>("cbCreateOK").click();
-  EXPECT_EQ(link.shown, std::vector<int>{20});
+  EXPECT_EQ(link.shownShips, std::vector<int>{20});
   EXPECT_EQ(state.ship(20), state.ship(17));
 }
 

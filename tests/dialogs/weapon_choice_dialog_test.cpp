@@ -9,6 +9,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
+#include "support/dialog_harness.h"
 #include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 
@@ -18,14 +19,6 @@ using dialogs::WeaponChoiceDialog;
 using forms::CheckBox;
 using forms::ComboBox;
 using forms::OptionButton;
-
-class FakeMainWindow : public dialogs::MainWindowLink {
- public:
-  void showShip(int) override {}
-  std::string longNameText() const override { return "Test Ship"; }
-  OpenOutcome openShipFile(const dialogs::FileChoice&) override { return OpenOutcome::Invalid; }
-  bool saveShipFileAs(const dialogs::FileChoice&) override { return false; }
-};
 
 // The record fields of one displayed row, so cases can name rows 1-6 as the window shows them.
 struct RowFields {
@@ -49,10 +42,9 @@ uint8_t& endOf(shipdata::ShipRecord& ship, int row) {
   return f.projectile ? ship.projectileWeaponEndRack[f.slot] : ship.energyWeaponEndRack[f.slot];
 }
 
-class WeaponChoiceTest : public ::testing::Test {
+class WeaponChoiceTest : public ::testing::Test, protected testsupport::DialogHarness {
  protected:
   WeaponChoiceTest() {
-    desktop.setPrompter(&prompter);
     state.shipTable.resize(3);
     state.rackTable.resize(3);
     state.shipCount = 3;
@@ -88,13 +80,7 @@ class WeaponChoiceTest : public ::testing::Test {
     return prompter.shown();
   }
 
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  shipdata::ProgramState state;
-  FakeMainWindow link;
-  dialogs::DialogServices services{state, desktop, link};
-  forms::FormSlot<WeaponChoiceDialog> slot{
-      desktop, [this] { return std::make_unique<WeaponChoiceDialog>(services); }};
+  forms::FormSlot<WeaponChoiceDialog> slot = slotFor<WeaponChoiceDialog>();
 };
 
 TEST_F(WeaponChoiceTest, OpensWithTheFocusOnTheFirstCheckBox) {

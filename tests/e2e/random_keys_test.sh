@@ -12,33 +12,20 @@
 # again and the file opened again. Run as root, the editor runs as `nobody`: the scratch tree
 # is then read-only to it except the opened file, and files it made in world-writable
 # directories (a Save As or a print file there) are listed and removed.
-set -u
+source "$(dirname "$0")/lib.sh" "$@"
 
-editor=$(realpath "${1:?usage: random_keys_test.sh <varkel-editor> <build-dir>}")
-build_dir=${2:?usage: random_keys_test.sh <varkel-editor> <build-dir>}
-keys=${VARKEL_RANDOM_KEYS:-10000}
+key_count=${VARKEL_RANDOM_KEYS:-10000}
 seed=${VARKEL_RANDOM_SEED:-1}
 limit=${VARKEL_RANDOM_TIMEOUT:-240}
+fail_note="seed $seed"
 
-fixture=$(find "$build_dir" -maxdepth 3 -type f -name make_ship_fixture -perm -u+x | head -n 1)
-[[ -x "$editor" ]] || { echo "FAIL: $editor is not built"; exit 1; }
-[[ -n "$fixture" ]] || { echo "FAIL: make_ship_fixture not found under $build_dir"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
-
-scratch=$(mktemp -d /tmp/varkel-random.XXXXXX)
-socket="varkel-random-$$-$RANDOM"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+scratch=$work
 stamp="$scratch/.stamp"
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 # The tree: the file to open, another ship file, a pilot file and a text file in a subfolder.
 mkdir -p "$scratch/work/SUB"
-"$fixture" 1.2 7 "$scratch/work/GAME.OVL" >/dev/null || { echo "FAIL: fixture"; exit 1; }
-"$fixture" 1.0 8 "$scratch/work/SUB/OTHER.OVL" >/dev/null || { echo "FAIL: fixture"; exit 1; }
+"$fixture" 1.2 7 "$scratch/work/GAME.OVL" --save-stable >/dev/null || { echo "FAIL: fixture"; exit 1; }
+"$fixture" 1.0 8 "$scratch/work/SUB/OTHER.OVL" --save-stable >/dev/null || { echo "FAIL: fixture"; exit 1; }
 head -c 64 /dev/zero | tr '\0' '\001' >"$scratch/work/SUB/ACE.PLT"
 echo "notes" >"$scratch/work/SUB/NOTES.TXT"
 touch "$stamp"
@@ -71,24 +58,9 @@ while :; do
 done
 EOF
 : >"$scratch/exits"
-tm new-session -d -s v -x 80 -y 25 "bash --norc --noprofile $scratch/loop.sh"
-tm set -g status off
-tm set -sg escape-time 10
-pane_pid=$(tm display -p -t v '#{pane_pid}')
+start "bash --norc --noprofile $scratch/loop.sh"
+pane_pid=$(pane_flag pane_pid)
 
-failures=0
-fail() {
-  echo "FAIL: $1 (seed $seed)"
-  echo "--- screen ---"
-  tm capture-pane -p -t v
-  echo "--------------"
-  failures=$((failures + 1))
-}
-screen_has() { tm capture-pane -p -t v | grep -qF -- "$1"; }
-wait_for() { # text [tenths of a second]
-  for _ in $(seq "${2:-50}"); do screen_has "$1" && return 0; sleep 0.1; done
-  return 1
-}
 editor_pid() { pgrep -P "$pane_pid" -x "$(basename "$editor")" | head -n 1; }
 
 starts=0
@@ -97,12 +69,12 @@ start_and_open() {
   touch "$scratch/go"
   wait_for "Varkel Ship Editor 4.0a" && [[ -n $(editor_pid) ]] ||
     { fail "the main window did not appear"; return 1; }
-  tm send-keys -t v M-f
+  keys M-f
   sleep 0.2
-  tm send-keys -t v o
+  keys o
   wait_for "Open File..." 30 || { fail "File > Open did not show the file dialog"; return 1; }
-  tm send-keys -t v -l GAME.OVL
-  tm send-keys -t v Enter
+  keys -l GAME.OVL
+  keys Enter
   wait_for "Open File: GAME.OVL" || { fail "GAME.OVL did not open"; return 1; }
   return 0
 }
@@ -128,7 +100,7 @@ RANDOM=$seed
 hex() { printf '%02x' "$1"; }
 click() { # X10 press and release of the left button at a random cell
   local col=$((RANDOM % 80)) row=$((RANDOM % 25))
-  tm send-keys -t v -H 1b 5b 4d 20 "$(hex $((33 + col)))" "$(hex $((33 + row)))" \
+  keys -H 1b 5b 4d 20 "$(hex $((33 + col)))" "$(hex $((33 + row)))" \
     1b 5b 4d 23 "$(hex $((33 + col)))" "$(hex $((33 + row)))"
 }
 
@@ -137,12 +109,12 @@ began=$SECONDS
 sent=0
 batch=()
 flush() {
-  ((${#batch[@]})) && tm send-keys -t v "${batch[@]}"
+  ((${#batch[@]})) && keys "${batch[@]}"
   batch=()
 }
-while ((sent < keys)); do
+while ((sent < key_count)); do
   if ((SECONDS - began > limit)); then
-    fail "not done after $limit s ($sent of $keys keys)"
+    fail "not done after $limit s ($sent of $key_count keys)"
     break
   fi
   key=${table[RANDOM % ${#table[@]}]}
@@ -179,20 +151,20 @@ if ((failures == 0)); then
   pid=$(editor_pid)
   for _ in $(seq 20); do
     [[ -z $(editor_pid) ]] && break
-    tm send-keys -t v Escape
+    keys Escape
     sleep 0.1
-    tm send-keys -t v Escape
+    keys Escape
     sleep 0.1
-    tm send-keys -t v M-f
+    keys M-f
     sleep 0.2
-    tm send-keys -t v x
+    keys x
     sleep 0.2
-    screen_has "Exit" && tm send-keys -t v y
+    screen_has "Exit" && keys y
     sleep 0.3
   done
   [[ -z $(editor_pid) ]] || fail "the editor (pid $pid) did not quit by File > Exit, Yes"
   wait_for "varkel-exit=0" 30 || fail "the editor should end with status 0"
-  [[ $(tm display -p -t v '#{alternate_on}') == 0 ]] || fail "the terminal was not restored"
+  [[ $(pane_flag alternate_on) == 0 ]] || fail "the terminal was not restored"
 fi
 
 after=$(checksums)
@@ -201,7 +173,8 @@ if [[ "$before" != "$after" ]]; then
   diff <(echo "$before") <(echo "$after")
 fi
 if ((${#run_as[@]})); then
-  made=$(find /tmp /var/tmp /dev/shm -xdev -newer "$stamp" -user nobody 2>/dev/null)
+  made=$(find /tmp /var/tmp /dev/shm -xdev -path "$scratch" -prune -o -newer "$stamp" -user nobody \
+    -print 2>/dev/null)
   if [[ -n $made ]]; then
     echo "note: the editor created these in world-writable directories (removed):"
     echo "$made"
@@ -210,8 +183,4 @@ if ((${#run_as[@]})); then
 fi
 
 echo "random keys: $sent sent, seed $seed, $starts start(s), $((SECONDS - began)) s"
-if ((failures)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "PASS"
+finish

@@ -6,7 +6,7 @@
 set -u
 
 editor=$(realpath "${1:?usage: terminal_edges_test.sh <varkel-editor> <build-dir>}")
-fixture=$(realpath "${2:?usage: terminal_edges_test.sh <varkel-editor> <build-dir>}")/make_ship_fixture
+fixture=$(realpath "${2:?usage: <varkel-editor> <make_ship_fixture> <forms_demo>}")
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
 
 socket="varkel-edges-$$-$RANDOM"
@@ -63,7 +63,7 @@ for term in dumb no-such-terminal-type; do
   [[ $out != *$'\e'* ]] || fail "TERM=$term should draw nothing"
 done
 
-"$fixture" 1.0 7 "$work/ship.ovl" >/dev/null
+"$fixture" 1.0 7 "$work/ship.ovl" --save-stable >/dev/null
 tm new-session -d -s main -x 80 -y 24 -e TERM=tmux-256color "bash --norc --noprofile"
 tm set -g status off
 tm set -sg escape-time 10
@@ -107,7 +107,7 @@ expect "Global Settings" "fg after SIGTSTP redraws"
 tm send-keys -t main M-f
 expect "Open..." "the File menu"
 tm send-keys -t main o
-expect "SHIP.OVL" "the Open dialog lists the file"
+expect "ship.ovl" "the Open dialog lists the file as stored"
 tm send-keys -t main -l ship.ovl
 tm send-keys -t main Enter
 expect "Open File: SHIP.OVL" "the file opened"

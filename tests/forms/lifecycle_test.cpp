@@ -93,9 +93,9 @@ TEST(Lifecycle, HiddenFormsAreNotDrawnAndWindowsCycle) {
   EXPECT_EQ(desktop.activeForm(), &b);
   desktop.hideAll();
   const Screen& hidden = desktop.render();
-  EXPECT_EQ(hidden.at(1, 1).ch, cp437::kShade);
+  EXPECT_EQ(hidden.at(1, 1).ch, cp437::toUnicode(cp437::kShade));
   desktop.showAll();
-  EXPECT_EQ(desktop.render().at(2, 1).ch, cp437::kVertical);
+  EXPECT_EQ(desktop.render().at(2, 1).ch, cp437::toUnicode(cp437::kVertical));
   b.hide();
   EXPECT_EQ(desktop.activeForm(), &a);
 }

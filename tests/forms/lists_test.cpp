@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/desktop.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/ship_fixture.h"
 #include "test_util.h"
@@ -33,17 +34,17 @@ struct ListsFixture : ::testing::Test {
   }
 };
 
-TEST_F(ListsFixture, FileListMatchesPatternCaseInsensitivelyAndShowsUpperCase) {
+TEST_F(ListsFixture, FileListMatchesPatternCaseInsensitivelyAndShowsNamesAsStored) {
   FileListBox& files = form.addFileListBox("File1", {6, 2, 8, 20}, "*.PLT");
   files.setPath(dir.path());
-  std::vector<std::string> want = {"ACE.PLT", "PILOT1.PLT"};
+  std::vector<std::string> want = {"ACE.PLT", "pilot1.plt"};
   EXPECT_EQ(items(files), want);
   EXPECT_EQ(files.fileName(), "");  // nothing selected after a refresh
   files.setListIndex(1);
-  EXPECT_EQ(files.fileName(), "PILOT1.PLT");
+  EXPECT_EQ(files.fileName(), "pilot1.plt");
   EXPECT_EQ(files.fileNameOnDisk(), "pilot1.plt");
   files.setPattern("*.*");
-  want = {"ACE.PLT", "NOTES", "PILOT1.PLT", "SHIPS.OVL"};
+  want = {"ACE.PLT", "notes", "pilot1.plt", "ships.ovl"};
   EXPECT_EQ(items(files), want);
   EXPECT_EQ(files.listIndex(), -1);
   dir.write("new.plt", {0});
@@ -67,18 +68,18 @@ TEST_F(ListsFixture, DirListShowsAncestorsThenSubdirectoriesAndEnterDescends) {
   ASSERT_EQ(dirs.listCount(), depth + 1 + 2);
   EXPECT_EQ(dirs.list(0), "/");
   const std::string leaf = path.substr(path.find_last_of('/') + 1);
-  EXPECT_EQ(dirs.list(depth), std::string(depth, ' ') + platform::toUpper(leaf));
+  EXPECT_EQ(dirs.list(depth), std::string(depth, ' ') + leaf);
   EXPECT_EQ(dirs.listIndex(), depth);  // the current directory is selected
-  EXPECT_EQ(dirs.list(depth + 1), std::string(depth + 1, ' ') + "SUB");
-  EXPECT_EQ(dirs.list(depth + 2), std::string(depth + 1, ' ') + "ZETA");
+  EXPECT_EQ(dirs.list(depth + 1), std::string(depth + 1, ' ') + "sub");
+  EXPECT_EQ(dirs.list(depth + 2), std::string(depth + 1, ' ') + "Zeta");
   EXPECT_EQ(files.listCount(), 2);
 
   form.show();
   dirs.setFocus();
-  press(desktop, key::kDown);  // onto SUB
+  press(desktop, key::kDown);  // onto sub
   press(desktop, key::kEnter);
   EXPECT_EQ(dirs.path(), platform::joinPath(path, "sub"));
-  std::vector<std::string> want = {"DEEP.PLT"};
+  std::vector<std::string> want = {"deep.plt"};
   EXPECT_EQ(items(files), want);
   // Double-click the parent entry to go back up.
   const int parentRow = dirs.screenRow() + 1 + (depth - dirs.topIndex());
@@ -108,6 +109,99 @@ TEST_F(ListsFixture, DriveChangeLeadsTheDirectoryListToTheCurrentDirectory) {
   press(desktop, key::kF4);
   press(desktop, key::kEnter);
   EXPECT_EQ(changes, 2);
+}
+
+// The characters painted in a list's row, inside its border.
+std::u32string rowChars(Desktop& desktop, const ListBox& list, int row) {
+  const Screen& screen = desktop.render();
+  std::u32string out;
+  for (int c = 1; c < list.width() - 1; ++c)
+    out += screen.at(list.screenRow() + 1 + row, list.screenCol() + c).ch;
+  while (!out.empty() && out.back() == U' ') out.pop_back();
+  return out;
+}
+
+TEST(NamesOnDisk, EveryNameIsItsOwnRowShownAsItsCharactersAndChosenAsStored) {
+  struct Case {
+    const char* label;
+    std::string onDisk;
+    std::u32string painted;
+    std::string boxText;  // code page 437 bytes
+  };
+  const Case cases[] = {
+      {"upper twin", "A.OVL", U"A.OVL", "A.OVL"},
+      {"lower twin", "a.ovl", U"a.ovl", "a.ovl"},
+      {"latin", "jos\xC3\xA9.ovl", U"jos\u00E9.ovl", "jos\x82.ovl"},
+      {"not utf-8", "M\xE9.OVL", U"M\uFFFD.OVL", "M?.OVL"},
+      {"long", "ABCDEFGHIJKLMNOPQRS.OVL", U"ABCDEFGHIJKLMNOPQ~", "ABCDEFGHIJKLMNOPQRS.OVL"},
+      {"cyrillic", "\xD1\x88\xD0\xB8\xD0\xBF.OVL", U"\u0448\u0438\u043F.OVL", "???.OVL"},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) dir.write(c.onDisk, {1});
+  Desktop desktop;
+  Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
+  form.attach(desktop);
+  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
+  files.setPath(dir.path());
+  form.show();
+  ASSERT_EQ(files.listCount(), static_cast<int>(std::size(cases)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int row = -1;
+    for (int i = 0; i < files.listCount(); ++i)
+      if (files.list(i) == c.onDisk) row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rowChars(desktop, files, row), c.painted);  // nothing selected: all rows plain
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (int i = 0; i < files.listCount(); ++i)
+      if (files.list(i) == c.onDisk) files.setListIndex(i);
+    EXPECT_EQ(files.fileNameOnDisk(), c.onDisk);
+    EXPECT_EQ(files.fileName(), c.boxText);
+    // The box's text, as the list put it there, stands for this very file.
+    EXPECT_EQ(files.nameOnDiskFor(files.fileName()), c.onDisk);
+  }
+  // Typed text is a name in UTF-8, whatever the list's selection.
+  EXPECT_EQ(files.nameOnDiskFor("JOS\x82.OVL"), "JOS\xC3\xA9.OVL");
+}
+
+TEST(NamesOnDisk, AFolderThatCannotBeReadShowsWhyAndNamesNothing) {
+  testsupport::TempDir dir;
+  dir.write("A.OVL", {1});
+  std::filesystem::create_directory(dir.file("sub"));
+  Desktop desktop;
+  Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
+  form.attach(desktop);
+  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
+  DirListBox& dirs = form.addDirListBox("Dir1", {1, 25, 8, 22});
+  // Root reads every folder whatever its mode, so the refusal is injected.
+  platform::faults::failNext(platform::faults::Op::ListDir, dir.path(), EACCES);
+  files.setPath(dir.path());
+  const std::vector<std::string> want = {"<cannot read>", "Permission denied"};
+  std::vector<std::string> shown;
+  for (int i = 0; i < files.listCount(); ++i) shown.push_back(files.list(i));
+  EXPECT_EQ(shown, want);
+  files.setListIndex(1);
+  EXPECT_EQ(files.fileName(), "");
+  EXPECT_EQ(files.fileNameOnDisk(), "");
+
+  // A folder removed after it was chosen: the directory list says so too.
+  const std::string gone = dir.file("sub");
+  dirs.setPath(gone);
+  std::filesystem::remove(gone);
+  dirs.refresh();
+  const int rows = dirs.listCount();
+  ASSERT_GE(rows, 2);
+  EXPECT_EQ(dirs.list(rows - 2), "<cannot read>");
+  EXPECT_EQ(dirs.list(rows - 1), "No such file");
+  EXPECT_EQ(dirs.entryPath(rows - 1), "");
+  form.show();
+  dirs.setFocus();
+  dirs.setListIndex(rows - 1);
+  press(desktop, key::kEnter);
+  EXPECT_EQ(dirs.path(), platform::absolutePath(gone));  // nowhere to go
+  platform::faults::clear();
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(MenuFixture, MenusRenderWithSchemeColoursAndDisabledText) {
   EXPECT_EQ(s.at(openRow, textCol + 1).bg, kLightGrey);
   EXPECT_EQ(s.at(saveRow, textCol).fg, kBlack);  // disabled: no access colour
   EXPECT_EQ(s.at(saveRow, textCol).bg, kLightBlue);
-  EXPECT_EQ(s.at(bar + 3, textCol).ch, cp437::kHorizontal);  // separator
+  EXPECT_EQ(s.at(bar + 3, textCol).ch, cp437::toUnicode(cp437::kHorizontal));  // separator
 }
 
 TEST(MenuItem, FindsByNameAndParsesAccessKeys) {

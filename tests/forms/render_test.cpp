@@ -125,8 +125,8 @@ TEST_F(RenderFixture, CursorStandsInTheFocusedControl) {
   ASSERT_TRUE(desktop.cursor(row, col));
   EXPECT_EQ(row, 4);
   EXPECT_EQ(col, 15);
-  EXPECT_EQ(s.at(4, 14).ch, cp437::kPointerRight);
-  EXPECT_EQ(s.at(5, 14).ch, cp437::kVertical);
+  EXPECT_EQ(s.at(4, 14).ch, cp437::toUnicode(cp437::kPointerRight));
+  EXPECT_EQ(s.at(5, 14).ch, cp437::toUnicode(cp437::kVertical));
   // An open menu hides the cursor.
   desktop.openMenu(form, 0);
   EXPECT_FALSE(desktop.cursor(row, col));

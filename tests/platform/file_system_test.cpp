@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/fault_injection.h"
+#include "support/cwd_guard.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -14,15 +16,9 @@ using testsupport::TempDir;
 
 std::vector<std::string> shown(const std::vector<platform::DirEntry>& entries) {
   std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.shown);
+  for (const auto& e : entries) out.push_back(e.name);
   return out;
 }
-
-// Restores the current directory after a test changes it.
-struct CwdGuard {
-  std::string saved = platform::currentDirectory();
-  ~CwdGuard() { (void)platform::setCurrentDirectory(saved); }
-};
 
 TEST(FindFile, MatchesCaseInsensitivelyAndReturnsTheRealName) {
   TempDir dir;
@@ -50,26 +46,43 @@ TEST(FindFile, ExactSpellingWinsAmongCaseVariants) {
   EXPECT_NE(platform::findFile(dir.path(), "GAME.OVL"), "");
 }
 
-TEST(ListFiles, OrdinaryFilesMatchingThePatternSortedUpperCase) {
+TEST(ListFiles, OrdinaryFilesMatchingThePatternAsStoredSortedWithoutCase) {
   TempDir dir;
-  for (const char* n : {"b.ovl", "A.OVL", "pilot1.plt", "README", "x.ovl.bak"}) dir.write(n, {0});
+  for (const char* n : {"b.ovl", "A.OVL", "pilot1.plt", "README", "x.ovl.bak", "a.ovl"})
+    dir.write(n, {0});
   std::filesystem::create_directory(dir.file("dir.ovl"));
   std::filesystem::create_directory(dir.file("alpha"));
+  std::filesystem::create_directory(dir.file("Games"));
   ::symlink("/dev/null", dir.file("dev.ovl").c_str());
 
-  EXPECT_EQ(shown(platform::listFiles(dir.path(), "*.*")),
-            (std::vector<std::string>{"A.OVL", "B.OVL", "PILOT1.PLT", "README", "X.OVL.BAK"}));
+  // Case twins are two entries, side by side.
+  EXPECT_EQ(
+      shown(platform::listFiles(dir.path(), "*.*")),
+      (std::vector<std::string>{"A.OVL", "a.ovl", "b.ovl", "pilot1.plt", "README", "x.ovl.bak"}));
   EXPECT_EQ(shown(platform::listFiles(dir.path(), "*.ovl")),
-            (std::vector<std::string>{"A.OVL", "B.OVL"}));
+            (std::vector<std::string>{"A.OVL", "a.ovl", "b.ovl"}));
   EXPECT_EQ(shown(platform::listFiles(dir.path(), "PILOT?.PLT")),
-            (std::vector<std::string>{"PILOT1.PLT"}));
-  auto entries = platform::listFiles(dir.path(), "B.*");
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].onDisk, "b.ovl");
-
+            (std::vector<std::string>{"pilot1.plt"}));
   EXPECT_EQ(shown(platform::listSubdirectories(dir.path())),
-            (std::vector<std::string>{"ALPHA", "DIR.OVL"}));
-  EXPECT_TRUE(platform::listFiles(dir.file("nowhere"), "*.*").empty());
+            (std::vector<std::string>{"alpha", "dir.ovl", "Games"}));
+  std::string error = "stale";
+  EXPECT_EQ(platform::listFiles(dir.path(), "B.*", &error).size(), 1u);
+  EXPECT_EQ(error, "");
+}
+
+TEST(ListFiles, AFolderThatCannotBeReadSaysWhy) {
+  TempDir dir;
+  dir.write("A.OVL", {0});
+  std::filesystem::create_directory(dir.file("sub"));
+  std::string error;
+  EXPECT_TRUE(platform::listFiles(dir.file("nowhere"), "*.*", &error).empty());
+  EXPECT_EQ(error, "No such file");
+  // Root reads any folder whatever its mode, so the refusal is injected.
+  platform::faults::failNext(platform::faults::Op::ListDir, dir.path(), EACCES);
+  EXPECT_TRUE(platform::listSubdirectories(dir.path(), &error).empty());
+  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(platform::listFiles(dir.path(), "*.*", &error).size(), 1u);
+  EXPECT_EQ(error, "");
 }
 
 TEST(MatchesPattern, WildcardsLikeTheOldSystem) {
@@ -121,7 +134,7 @@ TEST(CopyFile, FailuresAreReportedAndLeaveTheTargetAlone) {
 }
 
 TEST(Directories, CurrentDirectoryAndPaths) {
-  CwdGuard guard;
+  testsupport::CwdGuard guard;
   TempDir dir;
   std::filesystem::create_directory(dir.file("Sub"));
   std::string real = std::filesystem::canonical(dir.path()).string();

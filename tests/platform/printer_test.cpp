@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/cwd_guard.h"
+#include "support/ship_fixture.h"
+
 namespace platform {
 namespace {
 
@@ -25,19 +28,7 @@ namespace fs = std::filesystem;
 // destination names land in it.
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/varkel_printer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    devices_ = dir_ / "dev";
-    fs::create_directory(devices_);
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directory(devices_); }
 
   static std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -52,9 +43,10 @@ class PrinterTest : public ::testing::Test {
     return printText(destination, text, devices_.string()).error;
   }
 
-  fs::path dir_;
-  fs::path devices_;
-  fs::path oldCwd_;
+  testsupport::TempDir tmp_;
+  fs::path dir_{tmp_.path()};
+  fs::path devices_{dir_ / "dev"};
+  testsupport::CwdGuard cwd_{tmp_.path()};
 };
 
 TEST(PrintTarget, ResolvesPortsAndFileNames) {

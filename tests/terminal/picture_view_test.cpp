@@ -148,8 +148,17 @@ TEST(TerminalSessionTest, ScreenIsCentredOrReportedTooSmall) {
     int row, col;
   };
   const Case cases[] = {
-      {25, 80, true, 0, 0},  {26, 81, true, 0, 0},  {50, 120, true, 12, 20},
-      {24, 80, false, 0, 0}, {25, 79, false, 0, 0},
+      {25, 80, true, 0, 0},
+      {26, 81, true, 0, 0},
+      {50, 120, true, 12, 20},
+      {24, 80, false, 0, 0},
+      {25, 79, false, 0, 0},
+      // An odd spare row or column goes below and to the right; one short side is enough.
+      {27, 82, true, 1, 1},
+      {28, 83, true, 1, 1},
+      {0, 0, false, 0, 0},
+      {24, 300, false, 0, 0},
+      {300, 79, false, 0, 0},
   };
   for (const auto& c : cases) {
     auto origin = screenOrigin(c.rows, c.cols);

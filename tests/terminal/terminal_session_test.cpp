@@ -1,17 +1,96 @@
+#define NCURSES_NOMACROS
 #include "terminal/terminal_session.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+
+#include "terminal/input_router.h"
 
 namespace terminal {
 namespace {
+
+// A child process on a fresh pseudo-terminal, driven from the test: its output is collected
+// as it comes, and the terminal can be typed into and resized.
+class PtyChild {
+ public:
+  // Runs body in the child with the given TERM; the child exits 0 when body returns.
+  template <typename Body>
+  PtyChild(const char* term, int rows, int cols, Body body) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", term, 1);
+      body();
+      _exit(0);
+    }
+  }
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& output() const { return output_; }
+  // Reads until `text` is in the output at or after `from`; false when 5 s pass without it.
+  bool waitFor(std::string_view text, size_t from = 0) {
+    while (output_.find(text, from) == std::string::npos)
+      if (!readSome()) return false;
+    return true;
+  }
+  void type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  // The kernel tells the child's terminal with a SIGWINCH.
+  void resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Reads the rest of the output and waits for the child; its wait status.
+  int finish() {
+    while (readSome()) {
+    }
+    int status = 0;
+    if (pid_ > 0) waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  bool readSome() {
+    if (pid_ <= 0) return false;
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 5000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;  // EIO once the child has gone
+    output_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string output_;
+};
 
 struct ChildRun {
   std::string output;  // everything the child wrote to its terminal
@@ -21,35 +100,60 @@ struct ChildRun {
 // Runs body in a child process on a fresh pseudo-terminal of 80 x 25 with the given TERM.
 template <typename Body>
 ChildRun onPseudoTerminal(const char* term, Body body) {
-  int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    setenv("TERM", term, 1);
-    body();
-    _exit(0);
-  }
+  PtyChild child(term, 25, 80, body);
   ChildRun run;
-  if (pid < 0) return run;
-  char buffer[4096];
-  for (;;) {
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 5000) <= 0) break;
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    run.output.append(buffer, static_cast<size_t>(n));
-  }
-  waitpid(pid, &run.status, 0);
-  close(master);
+  if (!child.started()) return run;
+  run.status = child.finish();
+  run.output = child.output();
   return run;
 }
 
+// What the child reports after its session has ended, between markers of its own.
+constexpr std::string_view kReportStart = "<report>", kReportEnd = "</report>";
+void printReport(const std::string& report) {
+  const std::string out = std::string(kReportStart) + report + std::string(kReportEnd);
+  (void)!write(STDOUT_FILENO, out.data(), out.size());
+}
+std::string reportIn(const std::string& output) {
+  const size_t start = output.rfind(kReportStart);
+  if (start == std::string::npos) return "no report";
+  const size_t from = start + kReportStart.size();
+  return output.substr(from, output.find(kReportEnd, from) - from);
+}
+
+// A screen to paint: fixed cells, key presses handed to a callback.
+class TestSurface : public forms::Surface {
+ public:
+  void key(const forms::KeyEvent& event) override {
+    if (onKey) onKey(event);
+  }
+  void mouse(const forms::MouseEvent&) override {}
+  void paste(std::string_view) override {}
+  const forms::Screen& render() override { return screen; }
+  bool cursor(int&, int&) const override { return false; }
+  forms::MousePointer pointer() const override { return forms::MousePointer::Default; }
+  bool quitRequested() const override { return quit; }
+
+  forms::Screen screen;
+  std::function<void(const forms::KeyEvent&)> onKey;
+  bool quit = false;
+};
+
+// The characters curses holds for the terminal at row, col (what the next refresh shows).
+std::string cursesText(int row, int col, int length) {
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int n = mvinnstr(row, col, text.data(), length);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
+
 TEST(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndByTheSignal) {
-  for (int sig : {SIGQUIT, SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGQUIT, SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     const ChildRun run = onPseudoTerminal("xterm-256color", [sig] {
+      const rlimit noCore{0, 0};  // the default action of some of them dumps core
+      setrlimit(RLIMIT_CORE, &noCore);
       TerminalSession session;
+      if (sig == SIGABRT) std::abort();  // as a failed assertion ends
       std::raise(sig);
     });
     ASSERT_TRUE(WIFSIGNALED(run.status)) << sig;
@@ -89,6 +193,177 @@ TEST(TerminalSessionTest, TerminalsThatCannotBeDrivenAreRefusedBeforeDrawing) {
   }
 }
 
+// Palette entries and their terminal colours, typed from the 16-colour text palette: with 16
+// colours each has its own (ANSI order: black, red, green, yellow, blue, magenta, cyan, white,
+// then the bright ones); with 8 the bright half is its dark twin shown bold.
+struct PaletteEntry {
+  const char* name;
+  int sixteen;
+  int eight;
+  bool bold;
+};
+constexpr PaletteEntry kPaletteLooks[16] = {
+    {"black", 0, 0, false},        {"blue", 4, 4, false},          {"green", 2, 2, false},
+    {"cyan", 6, 6, false},         {"red", 1, 1, false},           {"magenta", 5, 5, false},
+    {"brown", 3, 3, false},        {"light grey", 7, 7, false},    {"dark grey", 8, 0, true},
+    {"light blue", 12, 4, true},   {"light green", 10, 2, true},   {"light cyan", 14, 6, true},
+    {"light red", 9, 1, true},     {"light magenta", 13, 5, true}, {"yellow", 11, 3, true},
+    {"bright white", 15, 7, true},
+};
+
+CellLook expectedLook(int colourMode, int fg, int bg) {
+  const PaletteEntry &f = kPaletteLooks[fg], &b = kPaletteLooks[bg];
+  if (colourMode == 16) return CellLook{f.sixteen, b.sixteen, false, false};
+  if (colourMode == 8) return CellLook{f.eight, b.eight, f.bold, false};
+  // Without colours only highlights are reverse: the paper colours (cyan, light grey, bright
+  // white) stay plain.
+  const bool paper = bg == 3 || bg == 7 || bg == 15;
+  return CellLook{-1, -1, false, !paper};
+}
+
+TEST(CellLookTest, PaletteColoursInEachColourMode) {
+  for (int mode : {16, 8, 0}) {
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 16; ++bg) {
+        SCOPED_TRACE(std::to_string(mode) + " colours: " + kPaletteLooks[fg].name + " on " +
+                     kPaletteLooks[bg].name);
+        const CellLook look = cellLook(mode, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg));
+        const CellLook expected = expectedLook(mode, fg, bg);
+        EXPECT_EQ(look.foreground, expected.foreground);
+        EXPECT_EQ(look.background, expected.background);
+        EXPECT_EQ(look.bold, expected.bold);
+        EXPECT_EQ(look.reverse, expected.reverse);
+      }
+    }
+  }
+}
+
+// Every pair of colours gets a pair number of its own within what the terminal has (257 pairs
+// for 16 colours, 64 for 8); black on black is pair 0 with 8 colours, the only one there is.
+TEST(CellLookTest, EachColourCombinationHasItsOwnPair) {
+  for (int mode : {16, 8}) {
+    std::set<short> seen;
+    for (int fg = 0; fg < mode; ++fg) {
+      for (int bg = 0; bg < mode; ++bg) {
+        const short pair = colourPair(mode, CellLook{fg, bg});
+        EXPECT_TRUE(seen.insert(pair).second) << mode << ": " << fg << " on " << bg;
+        EXPECT_GE(pair, mode == 16 ? 1 : 0);
+        EXPECT_LT(pair, mode == 16 ? 257 : 64);
+      }
+    }
+  }
+  EXPECT_EQ(colourPair(8, CellLook{0, 0}), 0);
+  EXPECT_EQ(colourPair(0, cellLook(0, 15, 1)), 0);
+}
+
+// The session paints each palette colour as the terminal can show it: what curses holds for
+// the cells is read back in the child (colours of the pair, bold, reverse).
+TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
+  const struct {
+    const char* term;
+    int colourMode;
+  } cases[] = {{"xterm-256color", 16}, {"xterm", 8}, {"vt100", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyChild child(c.term, 25, 80, [mode = c.colourMode] {
+      TestSurface surface;
+      for (int fg = 0; fg < 16; ++fg)
+        for (int bg = 0; bg < 16; ++bg)
+          surface.screen.put(fg, bg, 'A' + static_cast<uint8_t>(bg), static_cast<uint8_t>(fg),
+                             static_cast<uint8_t>(bg));
+      std::string report;
+      {
+        TerminalSession session;
+        session.attach(surface);
+        session.refresh();
+        for (int fg = 0; fg < 16; ++fg) {
+          for (int bg = 0; bg < 16; ++bg) {
+            cchar_t cell;
+            wchar_t text[CCHARW_MAX + 1] = {};
+            attr_t attributes = 0;
+            short pair = 0;
+            mvin_wch(fg, bg, &cell);
+            getcchar(&cell, text, &attributes, &pair, nullptr);
+            short f = -1, b = -1;
+            if (mode > 0) pair_content(pair, &f, &b);
+            const CellLook want = expectedLook(mode, fg, bg);
+            const CellLook got{f, b, (attributes & A_BOLD) != 0, (attributes & A_REVERSE) != 0};
+            if (!(got == want) || text[0] != L'A' + bg)
+              report +=
+                  std::string(" ") + kPaletteLooks[fg].name + " on " + kPaletteLooks[bg].name + ";";
+          }
+        }
+      }
+      printReport(report);
+    });
+    ASSERT_TRUE(child.started());
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(reportIn(child.output()), "") << "cells painted wrongly:";
+  }
+}
+
+// Too small: the message alone, at the top left, cut to the width. Grown: the 80 x 25 screen,
+// centred. Each change of size reaches the session as a SIGWINCH from the terminal.
+TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
+  constexpr std::string_view kMark = "Resize mark: 80x25";
+  PtyChild child("xterm-256color", 20, 60, [kMark] {
+    TestSurface surface;
+    surface.screen.text(12, 31, kMark, forms::kBlack, forms::kLightGrey);
+    std::string report;
+    int keys = 0;
+    // Each key tells where the mark and the top left corner stand in curses' screen now.
+    surface.onKey = [&](const forms::KeyEvent& event) {
+      int rows = 0, cols = 0;
+      getmaxyx(stdscr, rows, cols);
+      const auto origin = screenOrigin(rows, cols);
+      report += std::to_string(rows) + "x" + std::to_string(cols) + ":";
+      if (origin) {
+        report += cursesText(origin->row + 12, origin->col + 31, static_cast<int>(kMark.size()));
+        report += "|" + cursesText(0, 0, 20) + ";";
+      }
+      surface.screen.text(24, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
+                          forms::kLightGrey);
+      if (event.ch == 'q') surface.quit = true;
+    };
+    {
+      TerminalSession session;
+      session.run(surface);
+    }
+    printReport(report);
+  });
+  ASSERT_TRUE(child.started());
+  const std::string kMessage = kTooSmallMessage;
+  ASSERT_TRUE(child.waitFor(kMessage)) << child.output();
+
+  size_t from = child.output().size();
+  child.resize(27, 84);
+  ASSERT_TRUE(child.waitFor(kMark, from)) << "no repaint after growing";
+  from = child.output().size();
+  child.type("s");
+  ASSERT_TRUE(child.waitFor("Keys seen: 1", from));  // handled before the next change of size
+
+  from = child.output().size();
+  child.resize(24, 30);
+  ASSERT_TRUE(child.waitFor(kMessage.substr(0, 30), from)) << "no message after shrinking";
+
+  from = child.output().size();
+  child.resize(25, 80);
+  ASSERT_TRUE(child.waitFor(kMark, from)) << "no repaint at the exact size";
+  child.type("q");
+
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string blank(20, ' ');
+  EXPECT_EQ(reportIn(child.output()), "27x84:" + std::string(kMark) + "|" + blank +
+                                          ";25x80:" + std::string(kMark) + "|" + blank + ";");
+  // The narrow message is cut at the terminal's edge, not wrapped onto the next line.
+  const std::string& out = child.output();
+  const size_t narrow = out.find(kMessage.substr(0, 30), out.find(kMark));
+  ASSERT_NE(narrow, std::string::npos);
+  EXPECT_EQ(out.find(kMessage.substr(30), narrow), std::string::npos);
+}
+
 }  // namespace
 }  // namespace terminal
 
@@ -110,7 +385,8 @@ TEST(MonochromeTest, OnlyHighlightsAreReverse) {
       {"menu highlight", forms::kBlack, true},
       {"menu bar of the main window", forms::kLightBlue, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminal::monochromeReverse(c.bg), c.reverse) << c.cell;
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal::cellLook(0, forms::kBlack, c.bg).reverse, c.reverse) << c.cell;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "terminal/cp437.h"
+#include "forms/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace terminal {
+namespace forms::cp437 {
 namespace {
 
 constexpr std::array<char32_t, 256> kGlyphs = {
@@ -51,21 +51,42 @@ const std::unordered_map<char32_t, uint8_t>& reverseTable() {
   return table;
 }
 
+// The length of the sequence a lead byte starts and the bits it carries; 0 for no lead byte.
+int sequenceLength(uint8_t lead, char32_t& bits) {
+  if (lead < 0x80) {
+    bits = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    bits = lead & 0x1F;
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    bits = lead & 0x0F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    bits = lead & 0x07;
+    return 4;
+  }
+  return 0;
+}
+
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t byte) {
+char32_t toUnicode(uint8_t byte) {
   return kGlyphs[byte];
 }
 
-std::optional<uint8_t> unicodeToCp437(char32_t ch) {
+std::optional<uint8_t> fromUnicode(char32_t ch) {
   const auto& table = reverseTable();
   auto it = table.find(ch);
   if (it == table.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<uint8_t> typedCp437(char32_t ch) {
-  auto byte = unicodeToCp437(ch);
+std::optional<uint8_t> typed(char32_t ch) {
+  auto byte = fromUnicode(ch);
   if (!byte || *byte < 0x20 || *byte == 0x7F) return std::nullopt;
   return byte;
 }
@@ -95,4 +116,75 @@ char asciiFallback(uint8_t byte) {
   }
 }
 
-}  // namespace terminal
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t ch = 0;
+    const int length = sequenceLength(static_cast<uint8_t>(text[i]), ch);
+    bool good = length > 0 && i + static_cast<size_t>(length) <= text.size();
+    for (int k = 1; good && k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) good = false;
+      ch = (ch << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are no characters.
+    if (good && ((length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000) ||
+                 (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF))
+      good = false;
+    if (!good) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    out += ch;
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t ch) {
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = kReplacement;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+std::string bytesFromUtf8(std::string_view utf8) {
+  std::string out;
+  for (char32_t ch : decodeUtf8(utf8)) {
+    const auto byte = typed(ch);
+    out += byte ? static_cast<char>(*byte) : '?';
+  }
+  return out;
+}
+
+std::string utf8FromBytes(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) appendUtf8(out, toUnicode(static_cast<uint8_t>(b)));
+  return out;
+}
+
+std::optional<std::string> exactBytesFromUtf8(std::string_view utf8) {
+  std::string out;
+  for (char32_t ch : decodeUtf8(utf8)) {
+    const auto byte = fromUnicode(ch);
+    if (!byte) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+}  // namespace forms::cp437

@@ -1,0 +1,101 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+
+namespace {
+
+struct Parsed {
+  cli::CommandLineOutcome outcome;
+  std::string out, err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "varkel-editor");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  cli::CommandLineOptions options;
+  options.version = "9.8.7";
+  Parsed p{cli::runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, options),
+           out.str(), err.str()};
+  return p;
+}
+
+TEST(CommandLineTest, TheEditorStartsWithOrWithoutAFile) {
+  Parsed p = parse({});
+  EXPECT_TRUE(p.outcome.startEditor);
+  EXPECT_FALSE(p.outcome.file.has_value());
+  p = parse({"mods/GAME.OVL"});
+  EXPECT_TRUE(p.outcome.startEditor);
+  EXPECT_EQ(p.outcome.file, "mods/GAME.OVL");
+  EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(CommandLineTest, HelpListsEveryCommandAndHowToQuit) {
+  const Parsed p = parse({"--help"});
+  EXPECT_FALSE(p.outcome.startEditor);
+  EXPECT_EQ(p.outcome.exitStatus, 0);
+  for (const char* text : {"varkel-editor [FILE.OVL]", "export FILE.OVL [-o OUT.json]",
+                           "apply FILE.OVL CHANGES.json [--dry-run]", "diff A.OVL B.OVL",
+                           "report FILE.OVL [--detailed]", "File > Exit (Alt+F, then X)", "F10"})
+    EXPECT_NE(p.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(parse({"--version"}).out, "varkel-editor 9.8.7\n");
+}
+
+TEST(CommandLineTest, ABadCallGivesStatusTwoAndTheReasonOnStandardError) {
+  const std::vector<std::vector<std::string>> calls = {
+      {"--bogus"},          {"A.OVL", "B.OVL"},    {"export"},
+      {"apply", "A.OVL"},   {"diff", "A.OVL"},     {"report"},
+      {"report", "--deep"}, {"export", "A", "-o"}, {"diff", "A", "B", "C"},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.front() + (call.size() > 1 ? " " + call[1] : ""));
+    const Parsed p = parse(call);
+    EXPECT_FALSE(p.outcome.startEditor);
+    EXPECT_EQ(p.outcome.exitStatus, 2);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err.rfind("varkel-editor: ", 0), 0u) << p.err;
+  }
+}
+
+TEST(CommandLineTest, CommandsRunWithTheirOptions) {
+  testsupport::TempDir dir;
+  const auto& release = clitest::rel("1.1");
+  auto opt = clitest::sampleOptions(release, 2);
+  const auto bytes = testsupport::makeShipFile(release, 2, opt);
+  const std::string a = dir.write("A.OVL", bytes);
+  opt.ships[0].pitch = 9;
+  const std::string b = dir.write("B.OVL", testsupport::makeShipFile(release, 2, opt));
+
+  Parsed p = parse({"export", a, "-o", dir.file("a.json")});
+  EXPECT_EQ(p.outcome.exitStatus, 0) << p.err;
+  EXPECT_EQ(p.out, "");
+  EXPECT_FALSE(testsupport::readFile(dir.file("a.json")).empty());
+
+  p = parse({"diff", a, b});
+  EXPECT_EQ(p.outcome.exitStatus, 1);
+  EXPECT_EQ(p.out, "ship 0 Varkel: pitch 249 -> 9\n");
+
+  const std::string doc = R"({"ships": [{"index": 0, "pitch": 9}]})";
+  testsupport::writeFile(dir.file("c.json"), std::vector<uint8_t>(doc.begin(), doc.end()));
+  p = parse({"apply", a, dir.file("c.json"), "--dry-run"});
+  EXPECT_EQ(p.outcome.exitStatus, 0) << p.err;
+  EXPECT_EQ(testsupport::readFile(a), bytes);
+  p = parse({"apply", a, dir.file("c.json")});
+  EXPECT_EQ(p.outcome.exitStatus, 0) << p.err;
+  EXPECT_EQ(p.out, "ship 0 Varkel: pitch 249 -> 9\n1 fields changed in 1 ships\n");
+  EXPECT_EQ(parse({"diff", a, b}).outcome.exitStatus, 0);
+
+  p = parse({"report", a, "--detailed"});
+  EXPECT_EQ(p.outcome.exitStatus, 0);
+  EXPECT_NE(p.out.find("File: A.OVL\r\n"), std::string::npos);
+  EXPECT_GT(p.out.size(), parse({"report", a}).out.size());
+}
+
+}  // namespace
