@@ -132,7 +132,8 @@ void ImportDialog::runImport() {
     case Status::SourceTooShort:
     case Status::DestTooShort:
     case Status::IoError:
-      prompter.messageBox(result.error, "Import Error", forms::kMbOk);
+      prompter.messageBox((result.sourceFailed ? sourceName : destName) + "\r" + result.error,
+                          "Import Error", forms::kMbOk);
       return;
   }
 }

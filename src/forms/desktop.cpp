@@ -212,6 +212,7 @@ const Screen& Desktop::render() {
     if (form->hasMenuBar()) menus_.paintBar(screen_, scheme_, *form);
   }
   menus_.paintDropDowns(screen_, scheme_);
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): modal_ holds no null either
   for (Form* box : modal_) box->paint(screen_, scheme_, box == active, busy && box == active);
   if (keySummaryShown_) paintKeySummary();
   paintHintLine();

@@ -53,7 +53,7 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags);
+    fd = sys::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     setError(result, errorText(errno));
@@ -62,12 +62,12 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
-    ::close(fd);
+    sys::close(fd);
     setError(result, errorText(err));
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     setError(result, S_ISDIR(st.st_mode) ? "Is a directory" : "Not an ordinary file");
     return std::nullopt;
   }
@@ -108,7 +108,7 @@ IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n =
-        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        sys::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};
@@ -127,8 +127,8 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n =
-        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n = sys::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};
@@ -140,17 +140,25 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   return {};
 }
 
+IoResult BinaryFile::sync() {
+  if (fd_ < 0) return {"File is not open"};
+  if (!written_) return {};
+  if (int err = faults::checkFd(faults::Op::Sync, fd_)) return {errorText(err)};
+  int r;
+  do {
+    r = sys::fsync(fd_);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return {errorText(errno)};
+  written_ = false;
+  return {};
+}
+
 IoResult BinaryFile::close() {
   if (fd_ < 0) return {};
-  IoResult result;
-  if (written_) {
-    if (int err = faults::checkFd(faults::Op::Sync, fd_))
-      result.error = errorText(err);
-    else if (::fsync(fd_) != 0)
-      result.error = errorText(errno);
-  }
-  // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way.
-  if (::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = errorText(errno);
+  IoResult result = sync();
+  // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way, and
+  // anything written was flushed above.
+  if (sys::close(fd_) != 0 && result.ok() && errno != EINTR) result.error = errorText(errno);
   fd_ = -1;
   written_ = false;
   return result;

@@ -27,6 +27,8 @@ class BinaryFile {
   IoResult read(uint64_t offset, std::span<uint8_t> out) const;
   // Writes at offset; refuses to write past the current end of the file.
   IoResult write(uint64_t offset, std::span<const uint8_t> bytes);
+  // Flushes written data to disk (fsync); nothing to do when nothing was written since.
+  IoResult sync();
   // Flushes written data to disk (fsync) and closes; reports a failure of either.
   IoResult close();
 

@@ -10,9 +10,35 @@
 namespace platform::faults {
 namespace detail {
 bool armed = false;
-}
+bool stepping = false;
+}  // namespace detail
 
 namespace {
+
+struct Walk {
+  int failAt = 0;  // 0: count only
+  int error = 0;
+  std::vector<StepRecord> log;
+};
+
+Walk& walk() {
+  static Walk w;
+  return w;
+}
+
+// The descriptor's path as the kernel knows it; a deleted file keeps its old name.
+std::string pathOfFd(int fd) {
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buf.data(), static_cast<size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() &&
+      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    path.resize(path.size() - kDeleted.size());
+  return path;
+}
 
 std::vector<Fault>& table() {
   static std::vector<Fault> faults;
@@ -65,6 +91,25 @@ void inject(Fault fault) {
 void clear() {
   table().clear();
   detail::armed = false;
+  walk() = Walk{};
+  detail::stepping = false;
+}
+
+void countSteps() {
+  failStep(0, 0);
+}
+
+void failStep(int n, int error) {
+  walk() = Walk{n, error, {}};
+  detail::stepping = true;
+}
+
+int stepCount() {
+  return static_cast<int>(walk().log.size());
+}
+
+const std::vector<StepRecord>& steps() {
+  return walk().log;
 }
 
 int pending() {
@@ -78,17 +123,18 @@ int fire(Op op, const std::string& path) {
 }
 
 int fireFd(Op op, int fd) {
-  // The descriptor's path as the kernel knows it; a deleted file keeps its old name.
-  std::string link = "/proc/self/fd/" + std::to_string(fd);
-  std::vector<char> buf(4096);
-  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
-  if (n <= 0) return 0;
-  std::string path(buf.data(), static_cast<size_t>(n));
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (path.size() > kDeleted.size() &&
-      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-    path.resize(path.size() - kDeleted.size());
-  return fireResolved(op, path);
+  std::string path = pathOfFd(fd);
+  return path.empty() ? 0 : fireResolved(op, path);
+}
+
+int step(Op op, const std::string& path) {
+  Walk& w = walk();
+  w.log.push_back({op, path});
+  return static_cast<int>(w.log.size()) == w.failAt ? w.error : 0;
+}
+
+int stepFd(Op op, int fd) {
+  return step(op, pathOfFd(fd));
 }
 
 }  // namespace detail

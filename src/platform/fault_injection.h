@@ -5,11 +5,25 @@
 //   platform::faults::failNext(platform::faults::Op::Write, dir, ENOSPC);
 //   ...  // the next write to a file in `dir` fails with "Disk full"
 //   platform::faults::clear();
+//
+// It also numbers every system call the platform layer makes on a file (a "step") and can fail
+// any one of them, so a test can walk an operation through a failure at each of its steps:
+//
+//   platform::faults::countSteps();   ...; int n = platform::faults::stepCount();
+//   platform::faults::failStep(3, EIO);   // the third step of what follows fails
 #pragma once
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform::faults {
 
@@ -20,6 +34,12 @@ enum class Op {
   Sync,     // fsync at close
   Rename,   // the copy's final rename onto the target
   ListDir,  // reading a directory's entries
+  // Only numbered as steps:
+  Read,
+  Close,
+  Create,    // a new temporary file
+  Chmod,     // its permissions
+  Truncate,  // cutting a file to a length
 };
 
 struct Fault {
@@ -47,10 +67,28 @@ void clear();
 // Faults not fired yet.
 int pending();
 
+// A step's injected outcome that is no errno: a read or write moves only part of its bytes.
+inline constexpr int kShort = -1;
+
+struct StepRecord {
+  Op op;
+  std::string path;
+};
+// Numbers the steps from here on, from 1, failing none.
+void countSteps();
+// Numbers the steps from here on, from 1; step n gets `error` (an errno or kShort).
+void failStep(int n, int error);
+// Steps numbered since countSteps or failStep, and what each was.
+int stepCount();
+const std::vector<StepRecord>& steps();
+
 namespace detail {
 extern bool armed;
+extern bool stepping;
 int fire(Op op, const std::string& path);
 int fireFd(Op op, int fd);
+int step(Op op, const std::string& path);
+int stepFd(Op op, int fd);
 }  // namespace detail
 
 // Called by the platform layer before the real call: 0, or the errno to fail with.
@@ -62,3 +100,77 @@ inline int checkFd(Op op, int fd) {
 }
 
 }  // namespace platform::faults
+
+// The system calls the platform layer makes on files, each one a step a test can fail. An
+// injected failure looks to the caller exactly like the real one (-1 and errno).
+namespace platform::sys {
+
+namespace detail {
+inline int stepFd(faults::Op op, int fd) {
+  return faults::detail::stepping ? faults::detail::stepFd(op, fd) : 0;
+}
+inline int stepPath(faults::Op op, const char* path) {
+  return faults::detail::stepping ? faults::detail::step(op, path) : 0;
+}
+inline int fail(int error) {
+  errno = error;
+  return -1;
+}
+// A short transfer moves half the bytes (a single byte cannot be cut).
+inline size_t cut(int error, size_t n) {
+  return error == faults::kShort && n > 1 ? n / 2 : n;
+}
+}  // namespace detail
+
+inline int open(const char* path, int flags, mode_t mode = 0) {
+  if (int e = detail::stepPath(faults::Op::Open, path); e > 0) return detail::fail(e);
+  return ::open(path, flags, mode);
+}
+inline int mkstemp(char* pathTemplate) {
+  if (int e = detail::stepPath(faults::Op::Create, pathTemplate); e > 0) return detail::fail(e);
+  return ::mkstemp(pathTemplate);
+}
+inline ssize_t read(int fd, void* buf, size_t n) {
+  const int e = detail::stepFd(faults::Op::Read, fd);
+  if (e > 0) return detail::fail(e);
+  return ::read(fd, buf, detail::cut(e, n));
+}
+inline ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
+  const int e = detail::stepFd(faults::Op::Read, fd);
+  if (e > 0) return detail::fail(e);
+  return ::pread(fd, buf, detail::cut(e, n), offset);
+}
+inline ssize_t write(int fd, const void* buf, size_t n) {
+  const int e = detail::stepFd(faults::Op::Write, fd);
+  if (e > 0) return detail::fail(e);
+  return ::write(fd, buf, detail::cut(e, n));
+}
+inline ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  const int e = detail::stepFd(faults::Op::Write, fd);
+  if (e > 0) return detail::fail(e);
+  return ::pwrite(fd, buf, detail::cut(e, n), offset);
+}
+inline int fsync(int fd) {
+  if (int e = detail::stepFd(faults::Op::Sync, fd); e > 0) return detail::fail(e);
+  return ::fsync(fd);
+}
+// Linux releases the descriptor even when close fails, so an injected failure closes it too.
+inline int close(int fd) {
+  const int e = detail::stepFd(faults::Op::Close, fd);
+  const int r = ::close(fd);
+  return e > 0 ? detail::fail(e) : r;
+}
+inline int rename(const char* from, const char* to) {
+  if (int e = detail::stepPath(faults::Op::Rename, to); e > 0) return detail::fail(e);
+  return ::rename(from, to);
+}
+inline int fchmod(int fd, mode_t mode) {
+  if (int e = detail::stepFd(faults::Op::Chmod, fd); e > 0) return detail::fail(e);
+  return ::fchmod(fd, mode);
+}
+inline int ftruncate(int fd, off_t length) {
+  if (int e = detail::stepFd(faults::Op::Truncate, fd); e > 0) return detail::fail(e);
+  return ::ftruncate(fd, length);
+}
+
+}  // namespace platform::sys

@@ -97,11 +97,12 @@ IoResult writeAll(int fd, const std::vector<char>& data) {
   if (int err = faults::checkFd(faults::Op::Write, fd)) return {errorText(err)};
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ssize_t n = sys::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};
     }
+    if (n == 0) return {"Nothing could be written"};
     done += static_cast<size_t>(n);
   }
   return {};
@@ -109,28 +110,32 @@ IoResult writeAll(int fd, const std::vector<char>& data) {
 
 IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode) {
   if (int err = faults::check(faults::Op::Open, path)) return {errorText(err)};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd;
+  do {
+    fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {errorText(errno)};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     return {"Not an ordinary file"};
   }
   mode = st.st_mode & 07777;
   data.clear();
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = sys::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      ::close(fd);
+      sys::close(fd);
       return {errorText(err)};
     }
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
   }
-  ::close(fd);
+  // A failed close may mean the bytes read were not all there: the copy would be wrong.
+  if (sys::close(fd) != 0 && errno != EINTR) return {errorText(errno)};
   return {};
 }
 
@@ -238,19 +243,26 @@ IoResult copyFile(const std::string& from, const std::string& to) {
   std::vector<char> tmpName(tmpl.begin(), tmpl.end());
   tmpName.push_back('\0');
   if (int err = faults::check(faults::Op::OpenWrite, target)) return {errorText(err)};
-  int fd = ::mkstemp(tmpName.data());
+  int fd = sys::mkstemp(tmpName.data());
   if (fd < 0) return {errorText(errno)};
   IoResult r = writeAll(fd, data);
-  if (r && ::fchmod(fd, mode) != 0) r = {errorText(errno)};
+  if (r && sys::fchmod(fd, mode) != 0) r = {errorText(errno)};
   if (r) {
     if (int err = faults::checkFd(faults::Op::Sync, fd)) r = {errorText(err)};
   }
-  if (r && ::fsync(fd) != 0) r = {errorText(errno)};
-  if (::close(fd) != 0 && r && errno != EINTR) r = {errorText(errno)};
+  if (r) {
+    int synced;
+    do {
+      synced = sys::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0) r = {errorText(errno)};
+  }
+  // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
+  if (sys::close(fd) != 0 && r && errno != EINTR) r = {errorText(errno)};
   if (r) {
     if (int err = faults::check(faults::Op::Rename, target)) r = {errorText(err)};
   }
-  if (r && ::rename(tmpName.data(), target.c_str()) != 0) r = {errorText(errno)};
+  if (r && sys::rename(tmpName.data(), target.c_str()) != 0) r = {errorText(errno)};
   if (!r) ::unlink(tmpName.data());
   return r;
 }

@@ -100,8 +100,20 @@ PrintTarget resolvePrintTarget(const std::string& destination, const std::string
 }
 
 PrinterChannel::~PrinterChannel() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
 }
+
+namespace {
+
+int openRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = sys::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
 
 IoResult PrinterChannel::open(const std::string& destination) {
   if (fd_ >= 0) {
@@ -112,27 +124,32 @@ IoResult PrinterChannel::open(const std::string& destination) {
   // Never wait in open: a pipe nobody reads or a port without a ready printer would hang.
   int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   if (target_.append) flags |= O_APPEND;
-  // Only an ordinary file name in append mode may bring a new file into being.
-  if (target_.append && !target_.port) flags |= O_CREAT;
   if (int err = faults::check(faults::Op::OpenWrite, target_.path))
     return failure("Cannot open", target_, err);
-  int fd;
-  do {
-    fd = ::open(target_.path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  created_ = false;
+  int fd = openRetrying(target_.path, flags);
+  // Only an ordinary file name in append mode may bring a new file into being; one the job
+  // made is removed again when the job fails.
+  if (fd < 0 && errno == ENOENT && target_.append && !target_.port) {
+    fd = openRetrying(target_.path, flags | O_CREAT | O_EXCL);
+    created_ = fd >= 0;
+  }
   if (fd < 0) return failure("Cannot open", target_, openErrorText(target_.path, errno));
-  // A device name that is in fact a regular file gets the report alone, no old tail after it.
   struct stat st {};
-  if (!target_.append && !target_.port && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  startSize_ = regular_ ? st.st_size : 0;
+  // A device name that is in fact a regular file gets the report alone, no old tail after it.
+  if (!target_.append && !target_.port && regular_) {
     int result;
     do {
-      result = ::ftruncate(fd, 0);
+      result = sys::ftruncate(fd, 0);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
       const int err = errno;
-      ::close(fd);
+      sys::close(fd);
       return failure("Cannot write to", target_, err);
     }
+    startSize_ = 0;
   }
   fd_ = fd;
   deadline_ = std::chrono::steady_clock::now() + waitLimit_;
@@ -145,7 +162,7 @@ IoResult PrinterChannel::write(std::string_view bytes) {
     return failure("Cannot write to", target_, err);
   SigpipeHeld sigpipe;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = sys::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;
@@ -170,17 +187,50 @@ IoResult PrinterChannel::write(std::string_view bytes) {
 IoResult PrinterChannel::close() {
   if (fd_ < 0) return {};
   IoResult result;
-  struct stat st {};
   // Devices may not support fsync; only a file needs its data on disk.
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (int err = faults::checkFd(faults::Op::Sync, fd_))
-      result = failure("Cannot write to", target_, err);
-    else if (::fsync(fd_) != 0)
+  if (regular_) {
+    int synced = 0;
+    if (int err = faults::checkFd(faults::Op::Sync, fd_)) {
+      synced = -1;
+      errno = err;
+    } else {
+      do {
+        synced = sys::fsync(fd_);
+      } while (synced != 0 && errno == EINTR);
+    }
+    if (synced != 0) {
       result = failure("Cannot write to", target_, errno);
+      cancel();
+      return result;
+    }
   }
-  if (::close(fd_) != 0 && result.ok()) result = failure("Cannot close", target_, errno);
+  // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
+  if (sys::close(fd_) != 0 && errno != EINTR) {
+    result = failure("Cannot close", target_, errno);
+    fd_ = -1;
+    undo();
+  }
   fd_ = -1;
   return result;
+}
+
+void PrinterChannel::cancel() {
+  if (fd_ < 0) return;
+  undo();
+  sys::close(fd_);
+  fd_ = -1;
+}
+
+void PrinterChannel::undo() {
+  if (!regular_) return;
+  if (created_) {
+    ::unlink(target_.path.c_str());
+  } else if (fd_ >= 0) {
+    (void)sys::ftruncate(fd_, startSize_);
+  } else {
+    (void)::truncate(target_.path.c_str(), startSize_);
+  }
+  regular_ = false;
 }
 
 IoResult printText(const std::string& destination, std::string_view text,
@@ -189,8 +239,11 @@ IoResult printText(const std::string& destination, std::string_view text,
   IoResult result = channel.open(destination);
   if (!result) return result;
   result = channel.write(text);
-  IoResult closed = channel.close();
-  return result ? closed : result;
+  if (!result) {
+    channel.cancel();
+    return result;
+  }
+  return channel.close();
 }
 
 }  // namespace platform

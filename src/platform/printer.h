@@ -1,6 +1,8 @@
 // The printer channel: a report goes to a parallel port device or is appended to a text file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -48,8 +50,11 @@ class PrinterChannel {
   // Writes all bytes or reports why not: waits while the destination is not ready, until the
   // job's wait limit has passed.
   IoResult write(std::string_view bytes);
-  // Ends the job: flushes a file to disk and closes the destination.
+  // Ends the job: flushes a file to disk and closes the destination. When that fails, a
+  // file gets back the length it had before the job (one the job created is removed).
   IoResult close();
+  // Ends a failed job the same way, without flushing: what it wrote into a file is taken off.
+  void cancel();
 
   bool isOpen() const { return fd_ >= 0; }
 
@@ -59,6 +64,11 @@ class PrinterChannel {
   std::chrono::steady_clock::time_point deadline_{};
   PrintTarget target_;
   int fd_ = -1;
+  bool regular_ = false;  // an ordinary file, whose bytes a failed job takes off again
+  bool created_ = false;  // the job brought it into being
+  off_t startSize_ = 0;
+
+  void undo();
 };
 
 // Opens the destination, writes the text and closes it; the first failure is returned.

@@ -8,6 +8,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
+#include "shipdata/patch_backup.h"
 
 namespace shipdata {
 namespace {
@@ -66,7 +67,11 @@ PilotReadResult readPilotFile(const std::string& path) {
     result.error = "Cannot read pilot file: " + io.error;
     return result;
   }
-  file->close();  // read only: nothing to flush
+  io = file->close();
+  if (!io) {
+    result.error = "Cannot read pilot file: " + io.error;
+    return result;
+  }
   auto at = [&](uint64_t offset) -> uint32_t { return bytes[offset - kKilledOffset]; };
   result.data.killed = at(kKilledOffset) == 1;
   result.data.captured = at(kCapturedOffset) == 1;
@@ -101,14 +106,18 @@ IoResult writePilotFile(const std::string& path, const PilotData& data) {
       {kScoreOffset, scoreBytes},
       {kRatingOffset, ratingBytes},
   }};
+  // The old fields are kept first, so that a failure at any step leaves the file whole.
+  PatchBackup backup;
+  io = backup.keep(*file, kKilledOffset, kPilotFileMinLength - kKilledOffset);
+  if (!io) {
+    file->close();
+    return IoResult{"Cannot read pilot file: " + io.error};
+  }
   for (const auto& [offset, bytes] : fields) {
     io = file->write(offset, bytes);
-    if (!io) {
-      file->close();
-      return IoResult{"Cannot write pilot file: " + io.error};
-    }
+    if (!io) break;
   }
-  io = file->close();
+  io = backup.finish(*file, path, std::move(io));
   if (!io) return IoResult{"Cannot write pilot file: " + io.error};
   return {};
 }

@@ -91,7 +91,12 @@ OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
   OpenedShipFile first = openAndCheck(path, BinaryFile::Mode::Read, expected);
   if (access == ShipFileAccess::Read || !first.ok()) return first;
   // A file that is no ship data file is reported as such even when it cannot be written.
-  first.file->close();
+  if (platform::IoResult closed = first.file->close(); !closed) {
+    first.status = Status::ReadError;
+    first.error = closed.error;
+    first.file.reset();
+    return first;
+  }
   // It may change between the two opens: the writable handle is checked on its own.
   return openAndCheck(path, BinaryFile::Mode::ReadWrite, expected);
 }

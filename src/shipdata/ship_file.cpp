@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "shipdata/patch_backup.h"
+
 namespace shipdata {
 namespace {
 
@@ -109,14 +111,21 @@ IoResult writeShipFile(const std::string& path, const ShipFileData& data) {
   }
   platform::BinaryFile& file = *opened.file;
 
-  for (size_t i = 0; i < count; ++i)
-    if (IoResult r =
-            writeShipEntry(file, release, static_cast<int>(i), data.ships[i], data.racks[i]);
-        !r)
-      return r;
+  // What the writes replace is kept first, so that a failure at any step leaves the file whole.
+  PatchBackup backup;
+  IoResult written = backup.keep(file, release.shipTableOffset, count * kShipEntrySize);
   for (const PatchSite& site : patchSites(release))
-    if (IoResult r = file.write(site.offset, site.bytesFor(data.settings)); !r) return r;
-  return file.close();
+    if (written) written = backup.keep(file, site.offset, site.offBytes.size());
+  if (!written) {
+    file.close();
+    return written;
+  }
+
+  for (size_t i = 0; i < count && written; ++i)
+    written = writeShipEntry(file, release, static_cast<int>(i), data.ships[i], data.racks[i]);
+  for (const PatchSite& site : patchSites(release))
+    if (written) written = file.write(site.offset, site.bytesFor(data.settings));
+  return backup.finish(file, path, std::move(written));
 }
 
 }  // namespace shipdata

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/binary_file.h"
+#include "shipdata/patch_backup.h"
 #include "shipdata/ship_data_file.h"
 #include "shipdata/ship_entry.h"
 #include "shipdata/ship_tables.h"
@@ -18,8 +19,10 @@ namespace {
 using platform::IoResult;
 using Opened = OpenedShipFile::Status;
 
-ImportResult failure(ImportResult result, ImportResult::Status status, std::string error) {
+ImportResult failure(ImportResult result, ImportResult::Status status, bool source,
+                     std::string error) {
   result.status = status;
+  result.sourceFailed = source;
   result.error = std::move(error);
   return result;
 }
@@ -31,18 +34,19 @@ ImportResult openFailure(ImportResult result, const OpenedShipFile& opened, bool
   const std::string Side = source ? "Source" : "Destination";
   switch (opened.status) {
     case Opened::Invalid:
-      return failure(result, source ? Status::SourceInvalid : Status::DestInvalid,
+      return failure(result, source ? Status::SourceInvalid : Status::DestInvalid, source,
                      Side + " file is not a known .OVL file");
     case Opened::TooShort:
-      return failure(result, source ? Status::SourceTooShort : Status::DestTooShort,
+      return failure(result, source ? Status::SourceTooShort : Status::DestTooShort, source,
                      Side + " file is too short for its ship table");
     case Opened::ReadError:
-      return failure(result, Status::IoError, "Cannot read " + side + " file: " + opened.error);
+      return failure(result, Status::IoError, source,
+                     "Cannot read " + side + " file: " + opened.error);
     case Opened::OpenError:
     case Opened::Ok:
       break;
   }
-  return failure(result, Status::IoError, "Cannot open " + side + " file: " + opened.error);
+  return failure(result, Status::IoError, source, "Cannot open " + side + " file: " + opened.error);
 }
 
 }  // namespace
@@ -70,7 +74,7 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
     const auto count = static_cast<size_t>(release.shipCount);
     std::vector<uint8_t> table(count * kShipEntrySize);
     IoResult io = source.file->read(release.shipTableOffset, table);
-    if (!io) return failure(result, Status::IoError, "Cannot read source file: " + io.error);
+    if (!io) return failure(result, Status::IoError, true, "Cannot read source file: " + io.error);
     ships.resize(count);
     racks.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -78,7 +82,7 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
                       ships[i], racks[i]);
     }
     io = source.file->close();
-    if (!io) return failure(result, Status::IoError, "Cannot close source file: " + io.error);
+    if (!io) return failure(result, Status::IoError, true, "Cannot close source file: " + io.error);
   }
 
   // Destination: recognised and long enough before it is opened for writing.
@@ -86,6 +90,15 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   result.destRelease = dest.release;
   if (!dest.ok()) return openFailure(result, dest, false);
   const ReleaseInfo& destRelease = *dest.release;
+  // The destination's table is kept first, so that a failure at any step leaves it whole.
+  PatchBackup backup;
+  IoResult io =
+      backup.keep(*dest.file, destRelease.shipTableOffset,
+                  uint64_t{kShipEntrySize} * static_cast<uint64_t>(destRelease.shipCount));
+  if (!io) {
+    dest.file->close();
+    return failure(result, Status::IoError, false, "Cannot read destination file: " + io.error);
+  }
 
   for (int i = 0; i < static_cast<int>(ships.size()); ++i) {
     const int target = pairedShipIndex(*result.sourceRelease, destRelease, i);
@@ -98,17 +111,16 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
       ++result.skipped;
       continue;
     }
-    IoResult io =
-        writeShipEntry(*dest.file, destRelease, target, ship, racks[static_cast<size_t>(i)]);
-    if (!io) {
-      dest.file->close();  // keep what was written; the first failure is the one reported
-      return failure(result, Status::IoError, "Cannot write destination file: " + io.error);
-    }
+    io = writeShipEntry(*dest.file, destRelease, target, ship, racks[static_cast<size_t>(i)]);
+    if (!io) break;
     ++result.written;
   }
 
-  IoResult io = dest.file->close();
-  if (!io) return failure(result, Status::IoError, "Cannot write destination file: " + io.error);
+  io = backup.finish(*dest.file, destPath, std::move(io));
+  if (!io) {
+    result.written = 0;
+    return failure(result, Status::IoError, false, "Cannot write destination file: " + io.error);
+  }
   result.status = Status::Complete;
   return result;
 }

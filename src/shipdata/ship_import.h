@@ -10,10 +10,11 @@ namespace shipdata {
 struct ImportResult {
   enum class Status { Complete, SourceInvalid, DestInvalid, SourceTooShort, DestTooShort, IoError };
   Status status = Status::IoError;
-  std::string error;  // reason for the user when the import failed
-  int written = 0;    // destination entries written
-  int skipped = 0;    // source ships with enginePower <= 0
-  int unpaired = 0;   // source ships with no matching destination entry
+  std::string error;          // reason for the user when the import failed
+  bool sourceFailed = false;  // the failure is the source file's (else the destination's)
+  int written = 0;            // destination entries written
+  int skipped = 0;            // source ships with enginePower <= 0
+  int unpaired = 0;           // source ships with no matching destination entry
   const ReleaseInfo* sourceRelease = nullptr;
   const ReleaseInfo* destRelease = nullptr;
   bool complete() const { return status == Status::Complete; }

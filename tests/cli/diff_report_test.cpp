@@ -71,8 +71,8 @@ TEST(DiffTest, ShipsOfAnotherReleaseArePairedAsTheImportPairsThem) {
     opt10.racks.push_back(opt12.racks[static_cast<size_t>(i)]);
   }
   for (int k = 1; k <= 5; ++k) {  // 1.2: slots at 18-22; 1.0: at 17-21
-    opt10.ships.push_back(opt12.ships[static_cast<size_t>(17 + k)]);
-    opt10.racks.push_back(opt12.racks[static_cast<size_t>(17 + k)]);
+    opt10.ships.push_back(opt12.ships[static_cast<size_t>(17) + static_cast<size_t>(k)]);
+    opt10.racks.push_back(opt12.racks[static_cast<size_t>(17) + static_cast<size_t>(k)]);
   }
   testsupport::TempDir dir;
   const std::string a = dir.write("A.OVL", testsupport::makeShipFile(r12, 6, opt12));

@@ -6,6 +6,8 @@
 #
 #   VARKEL_RANDOM_KEYS   number of keys (default 10000, about 35 s; .ci/run uses 2000)
 #   VARKEL_RANDOM_SEED   seed of the key sequence (default 1; a failure prints it)
+#   VARKEL_RANDOM_MEMORY 1: sample the editor's peak memory (VmHWM) as the keys go; report it
+#                        after the first 10000 keys and at the end, and fail on growth > 1 MiB
 #
 # Random keys reach every menu, including Exit, Save As and Print to a file. When the editor
 # ends on its own (Exit answered Yes, an Open of a name that does not exist) it is started
@@ -18,6 +20,7 @@ key_count=${VARKEL_RANDOM_KEYS:-10000}
 seed=${VARKEL_RANDOM_SEED:-1}
 limit=${VARKEL_RANDOM_TIMEOUT:-240}
 fail_note="seed $seed"
+memory=${VARKEL_RANDOM_MEMORY:-0}
 
 scratch=$work
 stamp="$scratch/.stamp"
@@ -62,6 +65,22 @@ start "bash --norc --noprofile $scratch/loop.sh"
 pane_pid=$(pane_flag pane_pid)
 
 editor_pid() { pgrep -P "$pane_pid" -x "$(basename "$editor")" | head -n 1; }
+
+# Peak memory in kB, over every editor process of the run: within the first 10000 keys, and all;
+# and the most keys one process took (the editor restarts when random keys end it).
+peak_early=0 peak=0 rss=0 sampled_pid="" born=0 longest=0
+sample_memory() {
+  local pid hwm
+  pid=$(editor_pid)
+  [[ -n $pid ]] || return 0
+  [[ $pid == "$sampled_pid" ]] || { sampled_pid=$pid; born=$sent; }
+  ((sent - born > longest)) && longest=$((sent - born))
+  read -r hwm rss < <(awk '/^VmHWM:/ {h = $2} /^VmRSS:/ {r = $2} END {print h + 0, r + 0}' \
+    "/proc/$pid/status" 2>/dev/null) || return 0
+  ((hwm > peak)) && peak=$hwm
+  ((sent <= 10000 && hwm > peak_early)) && peak_early=$hwm
+  return 0
+}
 
 starts=0
 start_and_open() {
@@ -129,6 +148,7 @@ while ((sent < key_count)); do
   if ((sent % 40 == 0)); then
     flush
     sleep 0.03
+    ((memory)) && sample_memory
     if [[ -z $(editor_pid) ]]; then
       sleep 0.3
       code=$(tail -n 1 "$scratch/exits")
@@ -147,6 +167,12 @@ if ((failures == 0)); then
   [[ -n $(editor_pid) ]] || [[ $(tail -n 1 "$scratch/exits") == 0 ]] ||
     fail "the editor died at the end of the keys"
   [[ -n $(editor_pid) ]] || start_and_open
+  if ((memory)); then
+    sample_memory
+    echo "memory: VmHWM ${peak_early} kB after 10000 keys, ${peak} kB at the end; VmRSS ${rss} kB;" \
+      "one process lived through about $longest keys"
+    ((peak - peak_early <= 1024)) || fail "peak memory grew by $((peak - peak_early)) kB"
+  fi
   # Quit: Esc closes boxes, menus and dialogs (a key ends the rack picture); then File > Exit, Yes.
   pid=$(editor_pid)
   for _ in $(seq 20); do
