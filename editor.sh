@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, and then starts the editor (run) or runs the tests (test).
-#   ./editor.sh run          build and start varkel-editor
-#   ./editor.sh test         build and run every test (CTest)
+#   ./editor.sh run [args]   build the editor alone and start it in the calling directory
+#   ./editor.sh test         build everything and run every test (CTest)
 #   ./editor.sh test-clang   the same, built with clang++ (in build-clang)
 #   ./editor.sh test-asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly; the
@@ -9,13 +9,18 @@
 #   ./editor.sh lint [--fix] [build dir]   clang-format and clang-tidy (tools/check_style.sh)
 # With CI=true every build treats warnings as errors.
 set -euo pipefail
+caller=$PWD  # the editor starts here, so its file dialog opens where the player is
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev lld hexedit
-          nlohmann-json3-dev libcli11-dev clang-format clang-tidy)
+# What building and running the editor needs; the tests, benchmarks, fuzzing and lint need the rest.
+run_packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
+              nlohmann-json3-dev libcli11-dev lld)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
+               clang-format clang-tidy)
+packages=("${run_packages[@]}" "${test_packages[@]}")
 
 install_missing() {
+  local packages=("$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -47,29 +52,31 @@ build() { # build <dir> [cmake options...]
 cmd=${1:-run}
 case "$cmd" in
   run)
-    install_missing
-    build build
-    exec ./build/src/varkel-editor
+    install_missing "${run_packages[@]}"
+    build build -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
+    editor=$PWD/build/src/varkel-editor
+    cd "$caller"
+    exec "$editor" "${@:2}"
     ;;
   test)
-    install_missing
-    build build
+    install_missing "${packages[@]}"
+    build build -DVARKEL_TESTS=ON -DVARKEL_BENCH=ON
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   test-clang)
-    install_missing
+    install_missing "${packages[@]}"
     CXX=clang++ build build-clang
     ctest --test-dir build-clang --output-on-failure -j "$jobs"
     ;;
   test-asan)
-    install_missing
+    install_missing "${packages[@]}"
     build build-asan -DVARKEL_SANITIZE=ON -DVARKEL_BENCH=OFF
     # The end-to-end scripts send the reports of the programs they start to files and show them.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
-    install_missing
+    install_missing "${packages[@]}"
     secs=${2:-5}
     CXX=clang++ build build-fuzz -DVARKEL_FUZZ=ON -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
     crashed=0
@@ -96,7 +103,7 @@ case "$cmd" in
     exit "$crashed"
     ;;
   lint)
-    install_missing
+    install_missing "${packages[@]}"
     tools/check_style.sh "${@:2}"
     ;;
   *)

@@ -4,6 +4,7 @@
 
 #include "app/file_commands.h"
 #include "platform/file_system.h"
+#include "platform/printer.h"
 #include "shipdata/number_text.h"
 
 namespace app {
@@ -35,7 +36,31 @@ EditorApp::EditorApp(forms::Desktop& desktop, EditorAppOptions options)
 EditorApp::~EditorApp() = default;
 
 void EditorApp::start() {
+  desktop_.setKeySummary(keySummary());
   mainWindow_.get().show();
+}
+
+std::vector<std::string> EditorApp::keySummary() {
+  return {
+      "Menus         Alt+F File, Alt+W Weapons, Alt+O Options, Alt+A About",
+      "              F10 the menu bar; arrows move, Enter chooses, Esc closes",
+      "Windows       F6 the next window; a click brings a window to the front",
+      "Fields        Tab the next field, Shift+Tab the one before,",
+      "              Alt+letter the field or button with that letter",
+      "Buttons       Enter the default button (OK), Esc Cancel, Space the focused one",
+      "Lists         Up/Down, PgUp/PgDn, Home/End; a letter goes to the next item",
+      "              starting with it; Enter or a double click acts on the item",
+      "Drop-downs    F4 or Alt+Down opens; Enter picks, Esc closes",
+      "Check boxes   Space switches; arrows move between the options of a group",
+      "Text boxes    Typing replaces the selected text; Left/Right, Home/End move,",
+      "              Shift with them selects, Backspace and Delete erase",
+      "Numbers       Up/Down step 1, Shift 10, Ctrl 100, Shift+Ctrl 1000",
+      "Questions     Y Yes, N No",
+      "Pilot files   Enter loads the selected pilot, OK writes it",
+      "Rack view     any key returns",
+      "Suspend       Ctrl+Z; the shell's fg brings the editor back",
+      "Quit          File > Exit (Alt+F, then X)",
+  };
 }
 
 void EditorApp::bindMenus() {
@@ -69,10 +94,12 @@ std::string EditorApp::aboutText(long long freeMemory) {
       "The Varkel editor project",
       "A terminal editor for Varkel ship data",
       "",
-      "Made from a written description of the",
-      "old character-cell editor",
+      "Made from a written description",
       "",
-      "No warranty; keep a copy of your files",
+      "Free to use and to pass on",
+      "No warranty of any kind:",
+      "keep a copy of your game files",
+      "before you save changes",
       "",
   };
   std::string text;
@@ -115,7 +142,13 @@ void EditorApp::printReport() {
 
   window.setCaption(caption);
   desktop_.setPointer(forms::MousePointer::Default);
-  if (!result.ok()) desktop_.prompter().messageBox(result.error, "Print Error", forms::kMbOk);
+  if (!result.ok()) {
+    desktop_.prompter().messageBox(result.error, "Print Error", forms::kMbOk);
+    return;
+  }
+  const platform::PrintTarget target = platform::resolvePrintTarget(state_.printDestination);
+  desktop_.showStatus((target.port || !target.append ? "Report sent to " : "Report appended to ") +
+                      target.shown);
 }
 
 void EditorApp::showShip(int index) {

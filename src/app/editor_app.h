@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/print_report.h"
@@ -49,6 +50,8 @@ class EditorApp : public dialogs::MainWindowLink {
 
   // The About box's text, lines separated by carriage returns.
   static std::string aboutText(long long freeMemory);
+  // The lines F1 shows.
+  static std::vector<std::string> keySummary();
   void showAbout();
   // Asks before ending; Yes requests the desktop to quit.
   void confirmExit();

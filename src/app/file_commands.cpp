@@ -60,6 +60,8 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
     return false;
   }
   window.showSettings(state.settings, forms::kGreen);
+  if (forms::Desktop* desktop = window.desktop())
+    desktop->showStatus("Saved " + state.currentFileName);
   return true;
 }
 

@@ -74,6 +74,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
       laILStatus(statusLabel("laILStatus", 2, 14, "ILok  :")),
       state_(state) {
   buildMenus();
+  setHint("Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About  F6 Next window  F1 Keys");
   lbOpenFile.setShowsFileName(true);
 
   lbShips.onClick = [this] { selectShip(); };

@@ -119,6 +119,7 @@ void ImportDialog::runImport() {
       unload();  // destruction waits for the end of this event
       prompter.messageBox("Import of " + sourceName + "\rto " + destName + " complete",
                           "Import Ship Data", forms::kMbOk);
+      services_.desktop.showStatus("Imported " + sourceName + " into " + destName);
       return;
     case Status::SourceInvalid:
       prompter.messageBox(sourceName + " is invalid .OVL File", "Version Info...", forms::kMbOk);

@@ -26,6 +26,7 @@ double arrowKeyStep(int keyCode, int shift) {
 }
 
 void makeNumericBox(forms::TextBox& box, double maximum, double minimum) {
+  box.setHint(kNumericBoxHint);
   box.onKeyDown = [&box, maximum, minimum](int& keyCode, int shift) {
     const double step = arrowKeyStep(keyCode, shift);
     if (step == 0) return;

@@ -9,8 +9,12 @@ namespace dialogs {
 // both; with Alt held 1 whatever else is. Every other key gives 0.
 double arrowKeyStep(int keyCode, int shift);
 
+// The key help a numeric box shows at the bottom of the screen.
+inline constexpr const char* kNumericBoxHint =
+    "Up/Down step 1, Shift 10, Ctrl 100, Shift+Ctrl 1000";
+
 // Up and Down step the box's number (see shipdata::steppedNumberText) instead of reaching the
-// box; the other keys edit it as usual.
+// box; the other keys edit it as usual. The box carries kNumericBoxHint.
 void makeNumericBox(forms::TextBox& box, double maximum, double minimum);
 
 }  // namespace dialogs

@@ -19,6 +19,7 @@ PilotDialog::PilotDialog(const DialogServices& services)
     : forms::Form("Pilots", 4, 15, 18, 52, kCaption), services_(services) {
   addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:");
   file1_ = &addFileListBox("File1", {2, 1, 11, 20}, "*.PLT");
+  file1_->setHint("Enter loads, OK writes");
   file1_->setTabIndex(0);
   auto& frame3 = addFrame("Frame3", {1, 22, 3, 27}, "Tour of Duty Score");
   score_ = &addTextBox("tbTODScore", {0, 1, 1, 23, &frame3});

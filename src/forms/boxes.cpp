@@ -72,6 +72,7 @@ MessageBoxForm::MessageBoxForm(std::string_view text, std::string_view title, in
   } else {
     addButton("cbOK", "&OK", kIdOk, 0);
   }
+  setHint(yesNo ? "Y Yes  N No" : "Enter OK");
   CommandButton& first = *buttons_[(yesNo && (type & kMbDefaultButton2)) ? 1 : 0];
   first.setDefault(true);
   buttons_.back()->setCancel(true);

@@ -55,7 +55,10 @@ void ComboBox::setEnabled(bool enabled) {
 }
 
 void ComboBox::focusChanged(bool gained) {
-  if (!gained) dropped_ = false;
+  if (gained)
+    editor_.selectAll();
+  else
+    dropped_ = false;
 }
 
 void ComboBox::picked(int index) {
@@ -205,12 +208,12 @@ void ComboBox::paintOverlay(Screen& screen, const ColorScheme& colors) const {
   const int row = dropTop();
   const uint8_t bg = kWhite, fg = kBlack;
   paint::box(screen, row, screenCol(), rows + 2, width(), fg, bg);
-  if (highlight_ < scroll_) scroll_ = highlight_;
-  if (highlight_ >= scroll_ + rows) scroll_ = highlight_ - rows + 1;
-  scroll_ = items_.clampFirst(scroll_, rows);
-  items_.paintRows(screen, colors, row + 1, screenCol() + 1, rows, width() - 2, scroll_, highlight_,
-                   fg, bg);
-  items_.paintScrollMarks(screen, row + 1, screenCol() + width() - 1, rows, scroll_, fg, bg);
+  if (highlight_ < dropScroll_) dropScroll_ = highlight_;
+  if (highlight_ >= dropScroll_ + rows) dropScroll_ = highlight_ - rows + 1;
+  dropScroll_ = items_.clampFirst(dropScroll_, rows);
+  items_.paintRows(screen, colors, row + 1, screenCol() + 1, rows, width() - 2, dropScroll_,
+                   highlight_, fg, bg);
+  items_.paintScrollMarks(screen, row + 1, screenCol() + width() - 1, rows, dropScroll_, fg, bg);
 }
 
 bool ComboBox::overlayContains(int row, int col) const {
@@ -229,14 +232,20 @@ void ComboBox::overlayMouse(const MouseEvent& event, int row, int) {
   }
   if (event.kind != MouseEvent::Kind::Press && event.kind != MouseEvent::Kind::DoubleClick) return;
   const int rel = row - dropTop();
-  const int index = scroll_ + rel - 1;
+  const int index = dropScroll_ + rel - 1;
   if (rel >= 1 && rel <= dropRows() && index < listCount()) picked(index);
 }
 
 bool ComboBox::cursor(int& row, int& col) const {
-  if (!editable_ || dropped_) return false;
+  if (dropped_) {
+    // On the highlighted row of the drop-down (its scroll is settled when it is painted).
+    row = dropTop() + 1 + clampInt(highlight_ - dropScroll_, 0, dropRows() - 1);
+    col = screenCol() + 1;
+    return true;
+  }
   row = screenRow();
-  col = screenCol() + clampInt(editor_.caret() - scroll_, 0, std::max(0, width() - 2));
+  const int at = editable_ ? editor_.caret() - scroll_ : 0;
+  col = screenCol() + clampInt(at, 0, std::max(0, width() - 2));
   return true;
 }
 

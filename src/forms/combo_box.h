@@ -64,7 +64,8 @@ class ComboBox : public Control {
   bool editable_ = true;
   bool dropped_ = false;
   int highlight_ = -1;
-  mutable int scroll_ = 0;
+  mutable int scroll_ = 0;      // first character of the text shown
+  mutable int dropScroll_ = 0;  // first item of the drop-down shown
 };
 
 }  // namespace forms

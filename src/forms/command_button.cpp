@@ -33,24 +33,33 @@ bool CommandButton::isCancel() const {
   return form().cancelButton() == this;
 }
 
+int CommandButton::captionCol() const {
+  const int n = sizeOf(parseAccessText(caption()).text);
+  return screenCol() + 1 + std::max(0, (width() - 2 - n) / 2);
+}
+
+int CommandButton::captionRow() const {
+  return screenRow() + (height() >= 3 ? height() / 2 : 0);
+}
+
 void CommandButton::paint(Screen& screen, const ColorScheme& colors, bool focused) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
   const int row = screenRow(), col = screenCol();
-  const int n = sizeOf(parseAccessText(caption()).text);
   if (height() >= 3) {
     paint::box(screen, row, col, height(), width(),
                focused ? colors.get(scheme::kFocusedButton) : fg, bg, focused);
-    const int inner = width() - 2;
-    const int start = col + 1 + std::max(0, (inner - n) / 2);
-    paintCaption(screen, colors, row + height() / 2, start, inner, fg, bg);
   } else {
     screen.fill(row, col, 1, width(), Cell{' ', fg, bg});
     screen.put(row, col, focused ? cp437::kPointerRight : '<', fg, bg);
     screen.put(row, col + width() - 1, focused ? cp437::kPointerLeft : '>', fg, bg);
-    const int inner = width() - 2;
-    const int start = col + 1 + std::max(0, (inner - n) / 2);
-    paintCaption(screen, colors, row, start, inner, fg, bg);
   }
+  paintCaption(screen, colors, captionRow(), captionCol(), width() - 2, fg, bg);
+}
+
+bool CommandButton::cursor(int& row, int& col) const {
+  row = captionRow();
+  col = captionCol();
+  return true;
 }
 
 bool CommandButton::handleKey(const KeyEvent& e) {

@@ -21,9 +21,15 @@ class CommandButton : public CaptionedControl {
   int accessKey() const override { return captionAccessKey(); }
   void accessKeyPressed() override { click(); }
   void paint(Screen&, const ColorScheme&, bool focused) const override;
+  // On the first cell of the caption.
+  bool cursor(int& row, int& col) const override;
   bool handleKey(const KeyEvent& event) override;
   void handleMouse(const MouseEvent& event, int row, int col) override;
   bool wantsKey(const KeyEvent& event) const override;
+
+ private:
+  int captionRow() const;
+  int captionCol() const;
 };
 
 }  // namespace forms

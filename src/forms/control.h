@@ -102,6 +102,9 @@ class Control {
   virtual void handlePaste(std::string_view /*bytes*/) {}
   // Whether the control handles this Enter/Esc itself rather than the default/cancel button.
   virtual bool wantsKey(const KeyEvent&) const { return false; }
+  // Where the hardware cursor stands while the control has the focus (screen cells): in the
+  // text of a box, on the focused row of a list, inside the brackets of a check box, on the
+  // marker of an option button, on the caption of a button. Labels and frames have none.
   virtual bool cursor(int& row, int& col) const;
   // The access letter ('A'-'Z') of a captioned control, or 0.
   virtual int accessKey() const { return 0; }
@@ -114,8 +117,14 @@ class Control {
   // row/col are screen cells.
   virtual void overlayMouse(const MouseEvent&, int /*row*/, int /*col*/) {}
   virtual void closeOverlay() {}
-  // Called by the form when the control gains or loses the focus.
+  // Called by the form when the control gains or loses the focus, before onGotFocus. Boxes
+  // select their whole text on entry; a click that gave the focus then places the caret.
   virtual void focusChanged(bool /*gained*/) {}
+
+  // A line of key help the desktop shows at the bottom of the screen while the control has the
+  // focus; empty for the form's.
+  const std::string& hint() const { return hint_; }
+  void setHint(std::string hint) { hint_ = std::move(hint); }
 
   std::function<void()> onClick;
   std::function<void()> onDblClick;
@@ -143,6 +152,7 @@ class Control {
   uint8_t foreColor_ = kBlack;
   std::optional<uint8_t> backColor_;
   int tabIndex_ = 0;
+  std::string hint_;
 };
 
 // A control showing a caption; an "&" in it marks the access letter where the control shows one.

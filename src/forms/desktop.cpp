@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "forms/access_text.h"
 #include "forms/boxes.h"
+#include "forms/paint_util.h"
 
 namespace forms {
 
@@ -107,6 +109,15 @@ void Desktop::endEvent() {
 
 void Desktop::key(const KeyEvent& given) {
   EventScope scope(this);
+  if (keySummaryShown_) {
+    keySummaryShown_ = false;  // any key returns, and does nothing else
+    return;
+  }
+  if (plainKey(given, key::kF1) && !keySummary_.empty() && !allHidden_) {
+    closeMenu();
+    keySummaryShown_ = true;
+    return;
+  }
   KeyEvent event = given;
   if ((event.shift & kAltBit) && event.keyCode >= 'a' && event.keyCode <= 'z')
     event.keyCode -= 'a' - 'A';
@@ -127,7 +138,7 @@ void Desktop::key(const KeyEvent& given) {
 
 void Desktop::paste(std::string_view bytes) {
   EventScope scope(this);
-  if (allHidden_ || menuOpen()) return;
+  if (allHidden_ || menuOpen() || keySummaryShown_) return;
   Form* form = modal_.empty() ? activeForm() : modal_.back();
   if (!form) return;
   if (Control* control = form->focused()) control->handlePaste(bytes);
@@ -136,6 +147,10 @@ void Desktop::paste(std::string_view bytes) {
 void Desktop::mouse(const MouseEvent& event) {
   EventScope scope(this);
   if (allHidden_) return;
+  if (keySummaryShown_) {
+    if (event.kind == MouseEvent::Kind::Press) keySummaryShown_ = false;
+    return;
+  }
   if (!modal_.empty()) {
     if (modal_.back()->containsScreen(event.row, event.col)) modal_.back()->mouse(event);
     return;
@@ -199,11 +214,66 @@ const Screen& Desktop::render() {
   menus_.paintDropDowns(screen_, scheme_);
   // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): modal_ holds no null either
   for (Form* box : modal_) box->paint(screen_, scheme_, box == active, busy && box == active);
+  if (keySummaryShown_) paintKeySummary();
+  paintHintLine();
   return screen_;
 }
 
+// ---- the help line ----
+
+void Desktop::showStatus(std::string text, std::chrono::milliseconds duration) {
+  status_ = std::move(text);
+  statusUntil_ = clock_() + duration;
+}
+
+namespace {
+// "Tab next  Enter OK  Esc Cancel": the keys of a form that gives no hint of its own.
+std::string buttonKeys(const Form& form) {
+  std::string keys = "Tab next  Shift+Tab back";
+  if (CommandButton* ok = form.defaultButton())
+    keys += "  Enter " + parseAccessText(ok->caption()).text;
+  if (CommandButton* cancel = form.cancelButton())
+    keys += "  Esc " + parseAccessText(cancel->caption()).text;
+  return keys;
+}
+}  // namespace
+
+std::string Desktop::hintLine() const {
+  if (keySummaryShown_) return "Press any key to return";
+  if (!status_.empty() && clock_() < statusUntil_) return status_;
+  if (menus_.isOpen()) return "Left/Right menus  Up/Down items  Enter chooses  Esc closes";
+  const Form* form = activeForm();
+  if (!form) return "";
+  const Control* focused = form->focused();
+  if (focused && focused->usable() && !focused->hint().empty()) return focused->hint();
+  if (!form->hint().empty()) return form->hint();
+  std::string keys = buttonKeys(*form);
+  if (!keySummary_.empty()) keys += "  F1 keys";
+  return keys;
+}
+
+void Desktop::paintHintLine() {
+  const uint8_t fg = scheme_.get(scheme::kDesktopPattern), bg = scheme_.get(scheme::kDesktop);
+  screen_.fill(kHintRow, 0, 1, kScreenCols, Cell{' ', fg, bg});
+  paint::clipped(screen_, kHintRow, 1, kScreenCols - 2, hintLine(), fg, bg);
+}
+
+void Desktop::paintKeySummary() {
+  const int height = kScreenRows - 1;
+  paint::box(screen_, 0, 0, height, kScreenCols, kBlack, kLightGrey);
+  const uint8_t titleFg = scheme_.get(scheme::kActiveTitleText);
+  const uint8_t titleBg = scheme_.get(scheme::kActiveTitle);
+  screen_.fill(0, 0, 1, kScreenCols, Cell{' ', titleFg, titleBg});
+  const std::string title = "Keys";
+  paint::clipped(screen_, 0, (kScreenCols - static_cast<int>(title.size())) / 2, kScreenCols, title,
+                 titleFg, titleBg);
+  for (int i = 0; i < static_cast<int>(keySummary_.size()) && i < height - 2; ++i)
+    paint::clipped(screen_, 1 + i, 2, kScreenCols - 4, keySummary_[static_cast<size_t>(i)], kBlack,
+                   kLightGrey);
+}
+
 bool Desktop::cursor(int& row, int& col) const {
-  if (allHidden_ || menuOpen()) return false;
+  if (allHidden_ || menuOpen() || keySummaryShown_) return false;
   Form* form = activeForm();
   return form && form->cursor(row, col);
 }

@@ -6,9 +6,17 @@
 // the front (and then acts on it); while a modal box is open, clicks elsewhere are ignored.
 // Rendering: desktop background, shown forms bottom to top (the active one with the active title
 // colours 16/17), the open menu, then modal boxes. The menus themselves are a MenuTracker.
+//
+// The bottom row of the screen, below every window, is a line of key help in the desktop's
+// colours: a status message for a few seconds after it is shown, else the hint of the active
+// form's focused control, else the form's own, else the keys of its buttons. F1 shows a
+// one-screen key summary (when one is set) until any key or click.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/form.h"
@@ -61,6 +69,19 @@ class Desktop : public Surface {
   void showAll() { allHidden_ = false; }
   bool allHidden() const { return allHidden_; }
 
+  // The help line. The clock is steady time; tests drive their own.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr int kHintRow = kScreenRows - 1;
+  static constexpr std::chrono::seconds kStatusTime{4};
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+  // Shows what was just done in place of the key help until `duration` has passed.
+  void showStatus(std::string text, std::chrono::milliseconds duration = kStatusTime);
+  // The text the help line shows now.
+  std::string hintLine() const;
+  // The lines F1 shows; without any, F1 does nothing.
+  void setKeySummary(std::vector<std::string> lines) { keySummary_ = std::move(lines); }
+  bool keySummaryShown() const { return keySummaryShown_; }
+
   // Menus of the active form.
   bool menuOpen() const { return menus_.isOpen(); }
   // Opens the top-level menu at index (-1: highlight the bar only).
@@ -101,6 +122,13 @@ class Desktop : public Surface {
   Prompter* prompter_ = nullptr;
   std::unique_ptr<DesktopPrompter> ownPrompter_;
   MenuTracker menus_;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+  std::string status_;
+  std::chrono::steady_clock::time_point statusUntil_{};
+  std::vector<std::string> keySummary_;
+  bool keySummaryShown_ = false;
+  void paintHintLine();
+  void paintKeySummary();
 };
 
 // Brackets one event on a desktop (null-safe).

@@ -269,7 +269,7 @@ void Form::paint(Screen& screen, const ColorScheme& colors, bool active, bool bu
       control->paint(screen, colors, false);
   for (const auto& control : controls_)
     if (control->kind() != Control::Kind::Frame && control->shown())
-      control->paint(screen, colors, active && control.get() == focused_);
+      control->paint(screen, colors, active && control.get() == focused_ && control->usable());
   if (focused_ && focused_->shown() && focused_->overlayOpen())
     focused_->paintOverlay(screen, colors);
 }

@@ -45,6 +45,10 @@ class Form {
   void setBackColor(uint8_t color) { backColor_ = color & 15; }
   uint8_t foreColor() const { return foreColor_; }
   void setForeColor(uint8_t color) { foreColor_ = color & 15; }
+  // Key help for the bottom line of the screen while the form is active and its focused control
+  // has none of its own.
+  const std::string& hint() const { return hint_; }
+  void setHint(std::string hint) { hint_ = std::move(hint); }
 
   // The menu bar, created on first use.
   MenuBar& menuBar();
@@ -128,6 +132,7 @@ class Form {
 
   std::string name_;
   std::string caption_;
+  std::string hint_;
   int top_, left_, height_, width_;
   uint8_t backColor_ = kLightGrey;
   uint8_t foreColor_ = kBlack;

@@ -59,12 +59,15 @@ int ItemList::clampFirst(int first, int rows) const {
 }
 
 void ItemList::paintRows(Screen& screen, const ColorScheme& colors, int row, int col, int rows,
-                         int cols, int first, int highlight, uint8_t fg, uint8_t bg) const {
+                         int cols, int first, int highlight, uint8_t fg, uint8_t bg,
+                         bool active) const {
+  const uint8_t hiFg = active ? colors.get(scheme::kSelectionText) : kInactiveSelectionText;
+  const uint8_t hiBg = active ? colors.get(scheme::kSelection) : kInactiveSelection;
   for (int i = 0; i < rows && first + i < count(); ++i) {
     const int index = first + i;
     const bool hi = index == highlight;
-    const uint8_t ifg = hi ? colors.get(scheme::kSelectionText) : fg;
-    const uint8_t ibg = hi ? colors.get(scheme::kSelection) : bg;
+    const uint8_t ifg = hi ? hiFg : fg;
+    const uint8_t ibg = hi ? hiBg : bg;
     screen.fill(row + i, col, 1, cols, Cell{' ', ifg, ibg});
     (fileNames_ ? paint::fileName : paint::clipped)(screen, row + i, col, cols,
                                                     items_[static_cast<size_t>(index)], ifg, ibg);

@@ -12,6 +12,10 @@
 
 namespace forms {
 
+// The selection of a list without the focus: grey, outside the numbered scheme, so that only
+// the focused list shows the selection colours.
+constexpr uint8_t kInactiveSelection = kDarkGrey, kInactiveSelectionText = kWhite;
+
 class ItemList {
  public:
   int count() const { return static_cast<int>(items_.size()); }
@@ -48,9 +52,9 @@ class ItemList {
   // item.
   int clampFirst(int first, int rows) const;
   // Rows items from `first` at row/col, each cols wide; the `highlight` item in the selection
-  // colours, the others in fg/bg.
+  // colours (in the inactive selection colours unless `active`), the others in fg/bg.
   void paintRows(Screen& screen, const ColorScheme& colors, int row, int col, int rows, int cols,
-                 int first, int highlight, uint8_t fg, uint8_t bg) const;
+                 int first, int highlight, uint8_t fg, uint8_t bg, bool active = true) const;
   // The up and down marks in column col of the first and last row when items lie beyond them.
   void paintScrollMarks(Screen& screen, int row, int col, int rows, int first, uint8_t fg,
                         uint8_t bg) const;

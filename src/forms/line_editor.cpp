@@ -31,6 +31,11 @@ void LineEditor::setSelLength(int length) {
   caret_ = start + clampInt(length, 0, sizeOf(text_) - start);
 }
 
+void LineEditor::selectAll() {
+  anchor_ = 0;
+  caret_ = sizeOf(text_);
+}
+
 void LineEditor::clickAt(int position) {
   caret_ = anchor_ = clampInt(position, 0, sizeOf(text_));
 }

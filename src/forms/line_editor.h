@@ -18,6 +18,8 @@ class LineEditor {
   int selLength() const;
   void setSelStart(int start);
   void setSelLength(int length);
+  // The whole text selected from 0, the caret at its end (entering a box by keyboard).
+  void selectAll();
   int caret() const { return caret_; }
   // Editing keys and typed characters; sets changed when the text was modified.
   bool handleKey(const KeyEvent& event, bool& changed);

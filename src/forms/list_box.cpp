@@ -40,9 +40,17 @@ void ListBox::scrollToSelection() {
   if (selected >= top_ + visibleRows()) top_ = selected - visibleRows() + 1;
 }
 
+int ListBox::focusIndex() const {
+  return listIndex() >= 0 ? listIndex() : top_;
+}
+
+bool ListBox::bordered() const {
+  return height() >= 3 && width() >= 3;
+}
+
 void ListBox::paint(Screen& screen, const ColorScheme& colors, bool focused) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
-  const bool border = height() >= 3 && width() >= 3;
+  const bool border = bordered();
   if (border)
     paint::box(screen, screenRow(), screenCol(), height(), width(), fg, bg);
   else
@@ -51,13 +59,19 @@ void ListBox::paint(Screen& screen, const ColorScheme& colors, bool focused) con
   top_ = items_.clampFirst(top_, rows);
   const int r0 = screenRow() + (border ? 1 : 0), c0 = screenCol() + (border ? 1 : 0);
   const int cols = width() - (border ? 2 : 0);
-  const int selected = items_.selected();
-  items_.paintRows(screen, colors, r0, c0, rows, cols, top_, selected, fg, bg);
-  // Focused, the selected row ends in a blank cell.
-  if (focused && selected >= top_ && selected < top_ + rows)
-    screen.put(r0 + selected - top_, c0 + cols - 1, ' ', colors.get(scheme::kSelectionText),
-               colors.get(scheme::kSelection));
+  items_.paintRows(screen, colors, r0, c0, rows, cols, top_, listIndex(), fg, bg, focused);
   if (border) items_.paintScrollMarks(screen, r0, screenCol() + width() - 1, rows, top_, fg, bg);
+  // The focused row, selected or not, carries a pointer on the left border.
+  const int at = focusIndex() - top_;
+  if (focused && border && at >= 0 && at < rows)
+    screen.put(r0 + at, screenCol(), cp437::kPointerRight, colors.get(scheme::kFocusedButton), bg);
+}
+
+bool ListBox::cursor(int& row, int& col) const {
+  const int border = bordered() ? 1 : 0;
+  row = screenRow() + border + clampInt(focusIndex() - top_, 0, visibleRows() - 1);
+  col = screenCol() + border;
+  return true;
 }
 
 bool ListBox::handleKey(const KeyEvent& e) {
@@ -72,10 +86,10 @@ bool ListBox::handleKey(const KeyEvent& e) {
   int target;
   switch (e.keyCode) {
     case key::kUp:
-      target = listIndex() < 0 ? 0 : listIndex() - 1;
+      target = listIndex() < 0 ? focusIndex() : listIndex() - 1;
       break;
     case key::kDown:
-      target = listIndex() + 1;
+      target = listIndex() < 0 ? focusIndex() : listIndex() + 1;
       break;
     case key::kPageUp:
       target = std::max(0, listIndex()) - visibleRows();
@@ -102,7 +116,7 @@ bool ListBox::handleKey(const KeyEvent& e) {
 }
 
 void ListBox::handleMouse(const MouseEvent& event, int row, int col) {
-  const bool border = height() >= 3 && width() >= 3;
+  const bool border = bordered();
   const int rows = visibleRows();
   if (event.kind == MouseEvent::Kind::WheelUp || event.kind == MouseEvent::Kind::WheelDown) {
     top_ += event.kind == MouseEvent::Kind::WheelUp ? -1 : 1;

@@ -1,6 +1,7 @@
 // A list of text items with one selected. setListIndex fires onClick (not when set to -1);
 // Enter or a double click on an item fires onDblClick; a letter selects the next item starting
-// with it.
+// with it. Focused, the list marks its focused row with a pointer on the left border and shows
+// its selection in the selection colours; unfocused, the selection is shown in grey.
 #pragma once
 
 #include <string>
@@ -30,9 +31,13 @@ class ListBox : public Control {
   void paint(Screen&, const ColorScheme&, bool focused) const override;
   bool handleKey(const KeyEvent& event) override;
   void handleMouse(const MouseEvent& event, int row, int col) override;
+  bool cursor(int& row, int& col) const override;
+  // The row the keyboard is on: the selected item, or with none the first one shown.
+  int focusIndex() const;
 
  protected:
   int visibleRows() const;
+  bool bordered() const;
   void scrollToSelection();
   // Enter/double click on an item; plain lists fire onDblClick.
   virtual void activate() { fireDblClick(); }

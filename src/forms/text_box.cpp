@@ -76,6 +76,10 @@ bool TextBox::cursor(int& row, int& col) const {
   return true;
 }
 
+void TextBox::focusChanged(bool gained) {
+  if (gained) editor_.selectAll();
+}
+
 void TextBox::handlePaste(std::string_view bytes) {
   if (editor_.paste(bytes)) fireChange();
 }

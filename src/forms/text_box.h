@@ -1,5 +1,6 @@
 // One line of editable text: height 3 draws a border around it, height 1 is the text alone.
-// setText fires onChange when the text differs; so does a paste that changes it.
+// setText fires onChange when the text differs; so does a paste that changes it. Taking the
+// focus selects the whole text, so that typing replaces it.
 #pragma once
 
 #include <string>
@@ -30,6 +31,7 @@ class TextBox : public Control {
   void handleMouse(const MouseEvent& event, int row, int col) override;
   bool cursor(int& row, int& col) const override;
   void handlePaste(std::string_view bytes) override;
+  void focusChanged(bool gained) override;
 
  private:
   int textCols() const;

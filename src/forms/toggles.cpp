@@ -7,6 +7,23 @@
 
 namespace forms {
 
+namespace {
+
+// The box of a check box or option button: the focused one stands out in the focused-button
+// colour, as the border of a focused button does.
+uint8_t markColor(const ColorScheme& colors, bool focused, uint8_t fg) {
+  return focused ? colors.get(scheme::kFocusedButton) : fg;
+}
+
+// Inside the brackets of a check box, on the marker of an option button.
+bool markCursor(const Control& control, int& row, int& col) {
+  row = control.screenRow();
+  col = control.screenCol() + 1;
+  return true;
+}
+
+}  // namespace
+
 CheckBox::CheckBox(Form& form, std::string name, Place place, std::string caption)
     : CaptionedControl(form, Kind::CheckBox, std::move(name), place, std::move(caption)) {}
 
@@ -21,11 +38,15 @@ void CheckBox::accessKeyPressed() {
   setValue(value_ ? 0 : 1);
 }
 
-void CheckBox::paint(Screen& screen, const ColorScheme& colors, bool) const {
+bool CheckBox::cursor(int& row, int& col) const {
+  return markCursor(*this, row, col);
+}
+
+void CheckBox::paint(Screen& screen, const ColorScheme& colors, bool focused) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
   const int row = screenRow(), col = screenCol();
   screen.fill(row, col, 1, width(), Cell{' ', fg, bg});
-  screen.text(row, col, value_ ? "[X]" : "[ ]", fg, bg);
+  screen.text(row, col, value_ ? "[X]" : "[ ]", markColor(colors, focused, fg), bg);
   if (width() > 4) paintCaption(screen, colors, row, col + 4, width() - 4, fg, bg);
 }
 
@@ -63,12 +84,17 @@ void OptionButton::accessKeyPressed() {
   setValue(true);
 }
 
-void OptionButton::paint(Screen& screen, const ColorScheme& colors, bool) const {
+bool OptionButton::cursor(int& row, int& col) const {
+  return markCursor(*this, row, col);
+}
+
+void OptionButton::paint(Screen& screen, const ColorScheme& colors, bool focused) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
   const int row = screenRow(), col = screenCol();
+  const uint8_t mark = markColor(colors, focused, fg);
   screen.fill(row, col, 1, width(), Cell{' ', fg, bg});
-  screen.text(row, col, "( )", fg, bg);
-  if (value_) screen.put(row, col + 1, cp437::kBullet, fg, bg);
+  screen.text(row, col, "( )", mark, bg);
+  if (value_) screen.put(row, col + 1, cp437::kBullet, mark, bg);
   if (width() > 4) paintCaption(screen, colors, row, col + 4, width() - 4, fg, bg);
 }
 

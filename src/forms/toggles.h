@@ -1,6 +1,7 @@
 // Check boxes and option buttons: a caption after a box that shows the value.
 // CheckBox::setValue fires onClick when the value changes; OptionButton::setValue(true) fires
 // onClick when it was not selected and clears the other option buttons of the same container.
+// Focused, the box is drawn in the focused-button colour and the cursor stands inside it.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ class CheckBox : public CaptionedControl {
   void paint(Screen&, const ColorScheme&, bool focused) const override;
   bool handleKey(const KeyEvent& event) override;
   void handleMouse(const MouseEvent& event, int row, int col) override;
+  bool cursor(int& row, int& col) const override;
 
  private:
   int value_ = 0;
@@ -36,6 +38,7 @@ class OptionButton : public CaptionedControl {
   void paint(Screen&, const ColorScheme&, bool focused) const override;
   bool handleKey(const KeyEvent& event) override;
   void handleMouse(const MouseEvent& event, int row, int col) override;
+  bool cursor(int& row, int& col) const override;
 
  private:
   bool value_ = false;

@@ -248,7 +248,9 @@ CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
     look.background = kPalette[bg & 7];
     look.bold = fg >= 8;
   } else {
-    look.reverse = bg != forms::kBlack;
+    // The paper colours of windows, boxes and the desktop stay plain text; the dark
+    // backgrounds are what the toolkit highlights with (selection, menu bar, title bar).
+    look.reverse = bg != forms::kLightGrey && bg != forms::kWhite && bg != forms::kCyan;
   }
   return look;
 }

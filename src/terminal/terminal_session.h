@@ -32,7 +32,7 @@ struct CellLook {
   int foreground = -1;  // terminal colour number, ANSI order; -1 without colours
   int background = -1;
   bool bold = false;     // 8 colours: the bright half of the palette is shown bold
-  bool reverse = false;  // no colours: anything on a background other than black
+  bool reverse = false;  // no colours: a highlight (a background other than the paper colours)
   bool operator==(const CellLook&) const = default;
 };
 CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg);

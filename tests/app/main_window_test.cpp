@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/editor_app.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
-#include "forms/snapshot.h"
 #include "shipdata/ship_file.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -42,24 +41,6 @@ class RecordingFrontEnd : public forms::FrontEnd {
   forms::Desktop& desktop_;
 };
 
-std::string dataFile(const std::string& name) {
-  return std::string(VARKEL_TEST_DATA_DIR) + "/" + name;
-}
-
-// Compares a rendered screen with a checked-in text; VARKEL_UPDATE_SNAPSHOTS=1 rewrites it.
-void expectSnapshot(const forms::Screen& screen, const std::string& name) {
-  const std::string actual = forms::snapshot(screen);
-  const std::string path = dataFile(name);
-  if (std::getenv("VARKEL_UPDATE_SNAPSHOTS")) {
-    std::ofstream(path, std::ios::binary) << actual;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing snapshot " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual) << "screen differs from " << name << ":\n" << actual;
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,6 +55,9 @@ class MainWindowTest : public ::testing::Test {
   app::ShipWindow& window() { return editor->mainWindow(); }
   shipdata::ProgramState& state() { return editor->state(); }
   forms::MenuItem& item(const char* name) { return window().menuBar().item(name); }
+  void formstestType(const char* text) {
+    for (const char* p = text; *p; ++p) desktop.key(forms::charKey(static_cast<uint8_t>(*p)));
+  }
 
   // What the open flow leaves behind, done here by hand: tables read, list, boxes, labels.
   void openFixture(const char* code = "1.1") {
@@ -107,7 +91,7 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, StartScreenMatchesSnapshotAndColours) {
   const forms::Screen& screen = desktop.render();
-  expectSnapshot(screen, "main_window_start.txt");
+  testsupport::expectGoldenScreen(desktop, "main_window_start.txt");
 
   // Window at row 2, column 9; title bar in the active colours set at Load.
   EXPECT_EQ(window().top(), 2);
@@ -134,7 +118,7 @@ TEST_F(MainWindowTest, StartScreenMatchesSnapshotAndColours) {
 
 TEST_F(MainWindowTest, ScreenAfterOpeningMatchesSnapshot) {
   openFixture();
-  expectSnapshot(desktop.render(), "main_window_open.txt");
+  testsupport::expectGoldenScreen(desktop, "main_window_open.txt");
 }
 
 TEST_F(MainWindowTest, FileLabelsShowTheWholeReleaseAndMarkACutName) {
@@ -281,12 +265,15 @@ TEST_F(MainWindowTest, PrintSetupWorksBeforeAnyFileWhilePrintIsDisabled) {
 TEST_F(MainWindowTest, AboutBoxText) {
   const std::string text = app::EditorApp::aboutText(654321);
   const std::vector<std::string> lines = forms::splitLines(text);
-  ASSERT_EQ(lines.size(), 12u);
+  // Title, version, a blank, seven credit lines with a blank after the second and after the
+  // third, a blank, the free memory.
+  ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0], "        Varkel Ship Editor  ");
   EXPECT_EQ(lines[1], "              v 4.0a");
-  for (size_t empty : {2u, 5u, 8u, 10u}) EXPECT_EQ(lines[empty], "") << empty;
-  for (size_t credit : {3u, 4u, 6u, 7u, 9u}) EXPECT_FALSE(lines[credit].empty()) << credit;
-  EXPECT_EQ(lines[11], "       Free Memory :  654321");
+  for (size_t empty : {2u, 5u, 7u, 12u}) EXPECT_EQ(lines[empty], "") << empty;
+  for (size_t credit : {3u, 4u, 6u, 8u, 9u, 10u, 11u})
+    EXPECT_FALSE(lines[credit].empty()) << credit;
+  EXPECT_EQ(lines[13], "       Free Memory :  654321");
   EXPECT_EQ(text.find('\n'), std::string::npos) << "lines are separated by CR only";
 
   item("AboutMenu").onClick();
@@ -495,6 +482,50 @@ TEST_F(MainWindowTest, FocusSelectsTheWholeText) {
   }
 }
 
+// Entering a box by keyboard selects all of its text, so typing replaces it; a click puts the
+// caret where it is clicked.
+TEST_F(MainWindowTest, EnteringABoxByKeyboardSelectsItAllAClickPlacesTheCaret) {
+  openFixture();
+  forms::TextBox& power = window().tbEnginePower;
+  const int textRow = power.screenRow() + 1, textCol = power.screenCol() + 1;
+  const struct {
+    const char* name;
+    std::function<void()> enter;
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"Tab back into it",
+       [&] {
+         power.setFocus();
+         formstestType("123");
+         desktop.key(KeyEvent{forms::key::kTab, 0, 0});
+         desktop.key(KeyEvent{forms::key::kTab, kShiftBit, 0});
+       },
+       "9", "9"},
+      {"Tab forward into it",
+       [&] {
+         window().tbCPFileName.setFocus();
+         desktop.key(KeyEvent{forms::key::kTab, 0, 0});
+       },
+       "77", "77"},
+      {"click after its second digit",
+       [&] {
+         window().lbShips.setFocus();
+         desktop.mouse(forms::MouseEvent{forms::MouseEvent::Kind::Press, textRow, textCol + 2});
+       },
+       "5", "1059"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window().lbShips.setFocus();
+    power.setText("109");
+    c.enter();
+    ASSERT_EQ(window().focused(), &power);
+    formstestType(c.typed);
+    EXPECT_EQ(power.text(), c.expected);
+  }
+}
+
 TEST_F(MainWindowTest, SaveTidyingFillsLongNameWithNulAndChecksRanges) {
   openFixture();
   select(3);
@@ -625,6 +656,7 @@ TEST_F(MainWindowTest, PrintAsksShowsBusyStateAndRestoresIt) {
   EXPECT_NE(detailed.find("     Unlimited Lasers   ON\r"), std::string::npos);
   EXPECT_NE(detailed.find("     Mission Timer      OFF\r"), std::string::npos);
   EXPECT_NE(detailed.find("Rack   0:  X: "), std::string::npos);
+  EXPECT_EQ(desktop.hintLine(), "Report appended to " + files.file("SHIPS.TXT"));
 
   // No (the default) prints the brief report after the first one.
   item("FilePrint").onClick();
@@ -633,6 +665,24 @@ TEST_F(MainWindowTest, PrintAsksShowsBusyStateAndRestoresIt) {
   EXPECT_EQ(second.find("Rack "), std::string::npos);
   EXPECT_NE(second.find("Power: "), std::string::npos);
   desktop.setFrontEnd(nullptr);
+}
+
+TEST_F(MainWindowTest, SaveShowsWhatWasSavedForAFewSeconds) {
+  auto now = std::chrono::steady_clock::time_point{};
+  desktop.setClock([&now] { return now; });
+  openFixture();
+  const std::string keys = desktop.hintLine();
+  EXPECT_NE(keys.find("Alt+F File"), std::string::npos) << keys;
+  EXPECT_NE(keys.find("F6"), std::string::npos) << keys;
+
+  prompter.queueAnswer(forms::kIdNo);
+  item("FileSave").onClick();
+  EXPECT_EQ(desktop.hintLine(), keys) << "nothing saved, nothing said";
+  prompter.queueAnswer(forms::kIdYes);
+  item("FileSave").onClick();
+  EXPECT_EQ(desktop.hintLine(), "Saved GAME.OVL");
+  now += std::chrono::seconds(5);
+  EXPECT_EQ(desktop.hintLine(), keys);
 }
 
 TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
@@ -647,6 +697,7 @@ TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
   EXPECT_NE(error.text.find(destination), std::string::npos) << error.text;
   EXPECT_EQ(window().caption(), "Varkel Ship Editor 4.0a");
   EXPECT_EQ(desktop.pointer(), forms::MousePointer::Default);
+  EXPECT_EQ(desktop.hintLine().find("Report"), std::string::npos) << "no success status";
 
   // A port without its device (LPT2 -> lp1 in the test's device directory) fails the same way.
   prompter.clearShown();

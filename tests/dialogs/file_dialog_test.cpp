@@ -10,6 +10,7 @@
 #include "forms/desktop.h"
 #include "support/cwd_guard.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -43,36 +44,46 @@ class FileDialogTest : public ::testing::Test, protected testsupport::DialogHarn
   forms::FormSlot<FileDialog> slot = slotFor<FileDialog>();
 };
 
-TEST_F(FileDialogTest, LayoutTabOrderAndButtons) {
+TEST_F(FileDialogTest, OpensWithTheFocusInTheNameBox) {
+  dialog().showForOpen();
+  // The directory list shows the temporary directory's path: left out.
+  testsupport::expectGoldenScreen(desktop, "golden_file_dialog.txt",
+                                  {testsupport::listRows(dialog().Dir1)});
+}
+
+TEST_F(FileDialogTest, TabOrderAndButtons) {
   FileDialog& d = dialog();
   EXPECT_EQ(d.name(), "Fopen");
-  EXPECT_EQ((std::vector<int>{d.top(), d.left(), d.height(), d.width()}),
-            (std::vector<int>{4, 10, 16, 63}));
-  struct Cell {
-    const char* name;
-    int top, left, height, width;
-  };
-  const Cell cells[] = {{"Label1", 1, 2, 1, 11},  {"tbFilename", 2, 2, 3, 20},
-                        {"Label4", 3, 24, 1, 8},  {"Drive1", 3, 33, 1, 6},
-                        {"Label2", 5, 2, 1, 8},   {"File1", 6, 2, 8, 20},
-                        {"Label3", 5, 24, 1, 14}, {"Dir1", 6, 25, 8, 22},
-                        {"cbFOOK", 1, 48, 3, 10}, {"cbFOCancel", 4, 48, 3, 10}};
-  for (const Cell& c : cells) {
-    SCOPED_TRACE(c.name);
-    const forms::Control& control = d.control(c.name);
-    EXPECT_EQ((std::vector<int>{control.top(), control.left(), control.height(), control.width()}),
-              (std::vector<int>{c.top, c.left, c.height, c.width}));
-  }
-  EXPECT_EQ(d.Label1.caption(), " Filename:");
-  EXPECT_EQ(d.Label3.caption(), " Directories:");
   EXPECT_EQ(d.File1.pattern(), "*.*");
-  EXPECT_EQ(d.cbFOOK.caption(), "&OK");
   EXPECT_EQ(d.defaultButton(), &d.cbFOOK);
   EXPECT_EQ(d.cancelButton(), &d.cbFOCancel);
   std::vector<std::string> order;
   for (forms::Control* c : d.tabOrder()) order.push_back(c->name());
   EXPECT_EQ(order, (std::vector<std::string>{"tbFilename", "Drive1", "File1", "Dir1", "cbFOOK",
                                              "cbFOCancel"}));
+}
+
+// Only the focused one of the two lists shows the selection colours and the focus pointer.
+TEST_F(FileDialogTest, OnlyTheFocusedListShowsTheFocus) {
+  dialog().showForOpen();
+  dialog().File1.setListIndex(0);
+  forms::Control* lists[] = {&dialog().File1, &dialog().Dir1};
+  for (forms::Control* focused : lists) {
+    SCOPED_TRACE(focused->name());
+    focused->setFocus();
+    const forms::Screen& screen = desktop.render();
+    for (forms::Control* list : lists) {
+      int blue = 0, pointers = 0;
+      for (int r = list->screenRow(); r < list->screenRow() + list->height(); ++r) {
+        if (screen.at(r, list->screenCol()).ch ==
+            forms::cp437::toUnicode(forms::cp437::kPointerRight))
+          ++pointers;
+        if (screen.at(r, list->screenCol() + 1).bg == forms::kBlue) ++blue;
+      }
+      EXPECT_EQ(pointers, list == focused ? 1 : 0) << list->name();
+      EXPECT_EQ(blue, list == focused ? 1 : 0) << list->name();
+    }
+  }
 }
 
 TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {

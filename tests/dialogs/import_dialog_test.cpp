@@ -15,6 +15,7 @@
 #include "shipdata/ship_file.h"
 #include "support/cwd_guard.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -92,29 +93,17 @@ class ImportDialogTest : public ::testing::Test, protected testsupport::DialogHa
   forms::FormSlot<ImportDialog> slot = slotFor<ImportDialog>();
 };
 
-TEST_F(ImportDialogTest, LayoutAndTabOrder) {
+TEST_F(ImportDialogTest, OpensWithTheFocusInTheSourceBox) {
+  ImportDialog& d = dialog();
+  d.open();
+  testsupport::expectGoldenScreen(
+      desktop, "golden_import_dialog.txt",
+      {testsupport::listRows(d.control("SrcDir")), testsupport::listRows(d.control("DestDir"))});
+}
+
+TEST_F(ImportDialogTest, TabOrderAndButtons) {
   ImportDialog& d = dialog();
   EXPECT_EQ(d.name(), "Import");
-  EXPECT_EQ(d.caption(), "Import Ship Data");
-  EXPECT_EQ((std::vector<int>{d.top(), d.left(), d.height(), d.width()}),
-            (std::vector<int>{2, 12, 22, 58}));
-  struct Cell {
-    const char* name;
-    int top, left, height, width;
-  };
-  const Cell cells[] = {{"Label1", 1, 2, 1, 14},        {"Label2", 1, 24, 1, 12},
-                        {"tbSrcFileName", 2, 2, 3, 19}, {"tbDestFileName", 2, 24, 3, 19},
-                        {"cbImportOK", 2, 45, 3, 10},   {"cbImportCancel", 5, 45, 3, 10},
-                        {"Label3", 5, 2, 1, 12},        {"SrcDrive", 5, 15, 1, 6},
-                        {"Label4", 5, 24, 1, 13},       {"DestDrive", 5, 37, 1, 6},
-                        {"SrcDir", 6, 2, 6, 19},        {"DestDir", 6, 24, 6, 19},
-                        {"lbSrcFiles", 12, 2, 8, 19},   {"lbDestFiles", 12, 24, 8, 19}};
-  for (const Cell& c : cells) {
-    const forms::Control& control = d.control(c.name);
-    EXPECT_EQ((std::vector<int>{control.top(), control.left(), control.height(), control.width()}),
-              (std::vector<int>{c.top, c.left, c.height, c.width}))
-        << c.name;
-  }
   std::vector<std::string> order;
   for (const forms::Control* control : d.tabOrder()) order.push_back(control->name());
   EXPECT_EQ(order, (std::vector<std::string>{"tbSrcFileName", "SrcDrive", "SrcDir", "lbSrcFiles",
@@ -157,6 +146,7 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   EXPECT_EQ(prompter.shown()[0].title, "Import Confirmation");
   EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
   EXPECT_EQ(prompter.shown()[1].text, "Import of src.ovl\rto DEST.OVL complete");
+  EXPECT_EQ(desktop.hintLine(), "Imported src.ovl into DEST.OVL");
   EXPECT_EQ(prompter.shown()[1].title, "Import Ship Data");
   EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
   EXPECT_EQ(fs::canonical(platform::currentDirectory()), fs::canonical(dstDir_));

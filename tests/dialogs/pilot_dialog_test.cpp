@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "support/cwd_guard.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -96,37 +97,12 @@ class PilotDialogTest : public ::testing::Test, protected testsupport::DialogHar
   forms::FormSlot<PilotDialog> slot = slotFor<PilotDialog>();
 };
 
-TEST_F(PilotDialogTest, LayoutTabOrderAndStartState) {
+TEST_F(PilotDialogTest, TabOrderAndStartState) {
   write("ACE.PLT", pilotBytes({}));
   write("other.ovl", pilotBytes({}));
   PilotDialog& d = dialog();
   EXPECT_EQ(d.name(), "Pilots");
   EXPECT_EQ(d.caption(), "Edit Pilot Data");
-  EXPECT_EQ((std::vector<int>{d.top(), d.left(), d.height(), d.width()}),
-            (std::vector<int>{4, 15, 18, 52}));
-  struct Cell {
-    const char* name;
-    int top, left, height, width;
-    const char* frame;
-  };
-  const Cell cells[] = {
-      {"Label1", 1, 1, 1, 15, nullptr},        {"File1", 2, 1, 11, 20, nullptr},
-      {"Frame3", 1, 22, 3, 27, nullptr},       {"tbTODScore", 0, 1, 1, 23, "Frame3"},
-      {"Frame4", 4, 22, 3, 27, nullptr},       {"coRank", 0, 1, 1, 23, "Frame4"},
-      {"Frame5", 7, 22, 3, 27, nullptr},       {"coRating", 0, 1, 1, 23, "Frame5"},
-      {"Frame1", 10, 22, 3, 27, nullptr},      {"obKilledYes", 0, 2, 1, 8, "Frame1"},
-      {"obKilledNo", 0, 14, 1, 7, "Frame1"},   {"Frame2", 13, 22, 3, 27, nullptr},
-      {"obCapturedYes", 0, 2, 1, 8, "Frame2"}, {"obCapturedNo", 0, 14, 1, 7, "Frame2"},
-      {"cbPilotOK", 13, 1, 3, 10, nullptr},    {"cbPilotCancel", 13, 11, 3, 10, nullptr}};
-  for (const Cell& c : cells) {
-    const forms::Control& control = d.control(c.name);
-    EXPECT_EQ((std::vector<int>{control.top(), control.left(), control.height(), control.width()}),
-              (std::vector<int>{c.top, c.left, c.height, c.width}))
-        << c.name;
-    EXPECT_EQ(control.container() ? control.container()->name() : std::string("-"),
-              c.frame ? c.frame : "-")
-        << c.name;
-  }
   std::vector<std::string> order;
   for (const forms::Control* control : d.tabOrder()) order.push_back(control->name());
   EXPECT_EQ(order, (std::vector<std::string>{"File1", "tbTODScore", "coRank", "coRating",
@@ -151,6 +127,14 @@ TEST_F(PilotDialogTest, LayoutTabOrderAndStartState) {
   EXPECT_TRUE(selected("obKilledNo"));
   EXPECT_FALSE(selected("obCapturedYes"));
   EXPECT_TRUE(selected("obCapturedNo"));
+}
+
+TEST_F(PilotDialogTest, OpensWithTheFocusOnTheRoster) {
+  write("ACE.PLT", pilotBytes({}));
+  write("BOB.PLT", pilotBytes({}));
+  dialog().open();
+  testsupport::expectGoldenScreen(desktop, "golden_pilot_dialog.txt");
+  EXPECT_EQ(desktop.hintLine(), "Enter loads, OK writes");
 }
 
 TEST_F(PilotDialogTest, DoubleClickShowsTheFields) {

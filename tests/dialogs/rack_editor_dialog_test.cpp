@@ -11,6 +11,7 @@
 #include "forms/desktop.h"
 #include "graphics/canvas.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -22,18 +23,18 @@ using forms::TextBox;
 // Records what the desktop looked like while the picture was up.
 class FakeFrontEnd : public forms::FrontEnd {
  public:
-  explicit FakeFrontEnd(forms::Desktop& desktop) : desktop_(desktop) {}
+  explicit FakeFrontEnd(forms::Desktop& desktop) : desktop(desktop) {}
   void runUntil(const std::function<bool()>&) override {}
   void showPictureUntilKey(const forms::IndexedPicture& picture) override {
     pictures.push_back(picture);
-    allHiddenWhileShown = desktop_.allHidden();
+    allHiddenWhileShown = desktop.allHidden();
   }
   void refresh() override {}
   std::vector<forms::IndexedPicture> pictures;
   bool allHiddenWhileShown = false;
 
  private:
-  forms::Desktop& desktop_;
+  forms::Desktop& desktop;
 };
 
 uint8_t pixelAt(const forms::IndexedPicture& picture, graphics::PixelPoint p) {
@@ -69,38 +70,25 @@ class RackEditorTest : public ::testing::Test, protected testsupport::DialogHarn
   forms::FormSlot<RackEditorDialog> slot = slotFor<RackEditorDialog>();
 };
 
-TEST_F(RackEditorTest, LayoutAndTabOrder) {
-  RackEditorDialog& f = slot.get();
-  EXPECT_EQ(f.caption(), "Weapon Rack Coordinates");
-  EXPECT_EQ(f.top(), 2);
-  EXPECT_EQ(f.left(), 8);
-  EXPECT_EQ(f.height(), 22);
-  EXPECT_EQ(f.width(), 65);
+TEST_F(RackEditorTest, OpensWithTheFocusInTheFirstBoxItsTextSelected) {
+  rack(0) = {-120, 35, 0, 7};
+  rack(11) = {32000, -32000, 5, 255};
+  open();
+  testsupport::expectGoldenScreen(desktop, "golden_rack_editor.txt");
+  EXPECT_EQ(desktop.hintLine(), "Up/Down step 1, Shift 10, Ctrl 100, Shift+Ctrl 1000");
+}
 
+TEST_F(RackEditorTest, TabOrderAndButtons) {
+  RackEditorDialog& f = slot.get();
   std::vector<std::string> expectedOrder;
-  for (int r = 0; r < 12; ++r) {
-    const int column = r < 6 ? r : r - 6;
-    const int firstRow = r < 6 ? 4 : 10;
-    const char* prefixes[] = {"tbXA", "tbYA", "tbZA", "tbPJ"};
-    for (int axis = 0; axis < 4; ++axis) {
-      const std::string name = prefixes[axis] + std::to_string(r);
-      SCOPED_TRACE(name);
-      const TextBox& b = f.get<TextBox>(name);
-      EXPECT_EQ(b.top(), firstRow + axis);
-      EXPECT_EQ(b.left(), 3 + 10 * column);
-      EXPECT_EQ(b.height(), 1);
-      EXPECT_EQ(b.width(), 9);
-      expectedOrder.push_back(name);
-    }
-  }
+  for (int r = 0; r < 12; ++r)
+    for (const char* prefix : {"tbXA", "tbYA", "tbZA", "tbPJ"})
+      expectedOrder.push_back(prefix + std::to_string(r));
   for (const char* name : {"coZoom", "cbDisplayRacks", "cbWeapon1OK", "cbWeapon1Cancel"})
     expectedOrder.push_back(name);
   std::vector<std::string> order;
   for (forms::Control* control : f.tabOrder()) order.push_back(control->name());
   EXPECT_EQ(order, expectedOrder);
-
-  EXPECT_EQ(f.get<forms::Label>("Label16").caption(), " 10");
-  EXPECT_EQ(f.get<forms::Label>("Label5").caption(), " P Ct");
   EXPECT_TRUE(f.get<forms::CommandButton>("cbWeapon1OK").isDefault());
   EXPECT_TRUE(f.get<forms::CommandButton>("cbWeapon1Cancel").isCancel());
 }

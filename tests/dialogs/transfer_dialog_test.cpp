@@ -9,6 +9,7 @@
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -85,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(BothDirectionsBothSizes, TransferCases,
                                            TransferCase{"1.2", true, 17, 0, 18},
                                            TransferCase{"1.2", false, 5, 4, 22},
                                            TransferCase{"1.1a", false, 1, 2, 19}));
+
+TEST_F(TransferDialogTest, OpensWithTheFocusOnTheStandardShips) {
+  openFile("1.1");
+  open(true);
+  testsupport::expectGoldenScreen(desktop, "golden_transfer_dialog.txt");
+}
 
 TEST_F(TransferDialogTest, ListsFollowTheRelease) {
   struct {

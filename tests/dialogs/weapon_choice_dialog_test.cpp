@@ -10,6 +10,7 @@
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
 #include "support/dialog_harness.h"
+#include "support/golden_screen.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -82,23 +83,30 @@ class WeaponChoiceTest : public ::testing::Test, protected testsupport::DialogHa
   forms::FormSlot<WeaponChoiceDialog> slot = slotFor<WeaponChoiceDialog>();
 };
 
+TEST_F(WeaponChoiceTest, OpensWithTheFocusOnTheFirstCheckBox) {
+  typeOf(ship(), 1) = 18;
+  startOf(ship(), 1) = 0;
+  endOf(ship(), 1) = 3;
+  open();
+  testsupport::expectGoldenScreen(desktop, "golden_weapon_dialog.txt");
+}
+
+TEST_F(WeaponChoiceTest, ShiftTabIntoARackBoxSelectsItsTextSoTypingReplacesIt) {
+  typeOf(ship(), 1) = 18;
+  startOf(ship(), 1) = 0;
+  endOf(ship(), 1) = 3;
+  open();
+  check(2).setFocus();
+  desktop.key(forms::KeyEvent{forms::key::kTab, forms::kShiftBit, 0});
+  ASSERT_EQ(form().focused(), &end(1));
+  for (char c : std::string("999")) desktop.key(forms::charKey(static_cast<uint8_t>(c)));
+  EXPECT_EQ(end(1).text(), "999");
+}
+
 TEST_F(WeaponChoiceTest, DesignStateListsAndTabOrder) {
   WeaponChoiceDialog& f = slot.get();
-  EXPECT_EQ(f.caption(), "Weapons To Install");
-  EXPECT_EQ(f.top(), 3);
-  EXPECT_EQ(f.left(), 18);
-  EXPECT_EQ(f.height(), 21);
-  EXPECT_EQ(f.width(), 44);
-
-  // Rows 3 and 4 use the controls numbered 5 and 6, placed on rows 6 and 7.
-  const int tops[7] = {0, 4, 5, 6, 7, 10, 11};
   for (int row = 1; row <= 6; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(check(row).top(), tops[row]);
-    EXPECT_EQ(type(row).top(), tops[row]);
-    EXPECT_EQ(type(row).left(), 6);
-    EXPECT_EQ(start(row).left(), 24);
-    EXPECT_EQ(end(row).left(), 33);
     EXPECT_EQ(check(row).value(), 0);
     for (ComboBox* box : {&type(row), &start(row), &end(row)}) {
       EXPECT_FALSE(box->enabled());

@@ -50,13 +50,13 @@ TEST_P(TextBoxEditing, KeysEditTextAndSelection) {
   Form form("F", 0, 0, 10, 40);
   form.attach(desktop);
   TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  form.show();  // focuses the box, which selects its text: the case sets its own selection
   box.setText(c.initial);
   box.setSelStart(c.selStart);
   box.setSelLength(c.selLength);
   box.setMaxLength(c.maxLength);
   int changes = 0;
   box.onChange = [&] { ++changes; };
-  form.show();
   for (const KeyEvent& k : c.keys) desktop.key(k);
   EXPECT_EQ(box.text(), c.text);
   EXPECT_EQ(box.selStart(), c.wantSelStart);

@@ -72,7 +72,12 @@ TEST_F(RenderFixture, ColoursFollowTheSchemeAndTheControlsProperties) {
   EXPECT_EQ(s.at(3, 4).bg, kLightGrey);
   EXPECT_EQ(s.at(12, 18).fg, kRed);  // the O of &OK
   EXPECT_EQ(s.at(12, 19).fg, kBlack);
-  EXPECT_EQ(s.at(5, 15).bg, desktop.schemeColor(scheme::kSelection));  // selected "Hornet"
+  // Selected "Hornet": grey while the list lacks the focus, the selection colours with it.
+  EXPECT_EQ(s.at(5, 15).bg, kInactiveSelection);
+  EXPECT_EQ(s.at(5, 15).fg, kInactiveSelectionText);
+  list->setFocus();
+  EXPECT_EQ(desktop.render().at(5, 15).bg, desktop.schemeColor(scheme::kSelection));
+  EXPECT_EQ(desktop.render().at(5, 15).fg, desktop.schemeColor(scheme::kSelectionText));
   // A second window on top makes this one inactive.
   Form other("Other", 18, 40, 5, 30, "Other");
   other.attach(desktop);
@@ -89,14 +94,41 @@ TEST_F(RenderFixture, DisabledControlsUseTheDisabledColour) {
   EXPECT_EQ(s.at(5, 5).fg, kDarkGrey);  // "HOR"
 }
 
-TEST_F(RenderFixture, CursorStandsInTheFocusedTextBox) {
-  name->setFocus();
-  press(desktop, key::kEnd);
+TEST_F(RenderFixture, CursorStandsInTheFocusedControl) {
+  // Window interior row 0 is screen row 3 (title, menu bar), column 0 is screen column 3.
+  struct Case {
+    const char* control;
+    int row, col;
+  } const cases[] = {
+      {"tbShortName", 5, 5 + 3},  // inside the border, after "HOR", which entry selected
+      {"lbShips", 5, 15},         // the selected row, first text cell
+      {"obA", 4, 32},             // the marker of "( ) Single" inside frame Mode
+      {"obB", 5, 32},
+      {"chW1", 8, 5},    // inside the brackets
+      {"cbOK", 12, 18},  // the first letter of the caption, middle row
+      {"cbCancel", 12, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    form.setFocus(form.control(c.control));
+    desktop.render();
+    int row = -1, col = -1;
+    ASSERT_TRUE(desktop.cursor(row, col));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+  }
+  // A list with no selection: the cursor and the focus pointer on its first row shown.
+  list->setListIndex(-1);
+  list->setFocus();
+  const Screen& s = desktop.render();
   int row = -1, col = -1;
   ASSERT_TRUE(desktop.cursor(row, col));
-  EXPECT_EQ(row, 5);
-  EXPECT_EQ(col, 5 + 3);
-  list->setFocus();
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(col, 15);
+  EXPECT_EQ(s.at(4, 14).ch, cp437::toUnicode(cp437::kPointerRight));
+  EXPECT_EQ(s.at(5, 14).ch, cp437::toUnicode(cp437::kVertical));
+  // An open menu hides the cursor.
+  desktop.openMenu(form, 0);
   EXPECT_FALSE(desktop.cursor(row, col));
 }
 

@@ -215,7 +215,10 @@ CellLook expectedLook(int colourMode, int fg, int bg) {
   const PaletteEntry &f = kPaletteLooks[fg], &b = kPaletteLooks[bg];
   if (colourMode == 16) return CellLook{f.sixteen, b.sixteen, false, false};
   if (colourMode == 8) return CellLook{f.eight, b.eight, f.bold, false};
-  return CellLook{-1, -1, false, bg != 0};
+  // Without colours only highlights are reverse: the paper colours (cyan, light grey, bright
+  // white) stay plain.
+  const bool paper = bg == 3 || bg == 7 || bg == 15;
+  return CellLook{-1, -1, false, !paper};
 }
 
 TEST(CellLookTest, PaletteColoursInEachColourMode) {
@@ -363,3 +366,27 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
 
 }  // namespace
 }  // namespace terminal
+
+namespace {
+
+// Without colours the paper of windows, boxes and the desktop stays plain and only the
+// toolkit's highlight backgrounds turn to reverse video.
+TEST(MonochromeTest, OnlyHighlightsAreReverse) {
+  const struct {
+    const char* cell;
+    uint8_t bg;
+    bool reverse;
+  } cases[] = {
+      {"window text and labels", forms::kLightGrey, false},
+      {"text box", forms::kWhite, false},
+      {"desktop and the key-help line", forms::kCyan, false},
+      {"focused list selection, active title", forms::kBlue, true},
+      {"unfocused list selection", forms::kDarkGrey, true},
+      {"menu highlight", forms::kBlack, true},
+      {"menu bar of the main window", forms::kLightBlue, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal::cellLook(0, forms::kBlack, c.bg).reverse, c.reverse) << c.cell;
+}
+
+}  // namespace
