@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t srcHeader = in.byte();
   const uint8_t dstHeader = in.byte();
   const bool intoItself = in.byte() & 1;
-  std::vector<uint8_t> src = baseImage(srcHeader, in);
-  std::vector<uint8_t> dst = baseImage(dstHeader, in);
+  static std::vector<uint8_t> src, dst, want;
+  baseImage(srcHeader, in, src);
+  baseImage(dstHeader, in, dst);
   for (int n = 0; n < 64 && !in.done(); ++n) {
     const uint8_t sel = in.byte();
     if (sel & 0x80)
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (intoItself) dst = src;
 
   const ImportResult r = shipdata::importShips(srcPath, dstPath);
-  const std::vector<uint8_t> srcAfter = readFile(srcPath);
-  const std::vector<uint8_t> dstAfter = readFile(dstPath);
+  const std::vector<uint8_t>& srcAfter = readFile(srcPath);
+  const std::vector<uint8_t>& dstAfter = readFile(dstPath);
 
   if (intoItself) {
     FUZZ_CHECK(srcAfter == src);  // rewrites the same bytes
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dst.size() >= shipdata::requiredLength(d));
 
   // Expected destination: the listed bytes of every paired source ship with positive power.
-  std::vector<uint8_t> want = dst;
+  want = dst;
   int written = 0, skipped = 0, unpaired = 0;
   for (int i = 0; i < s.shipCount; ++i) {
     const size_t from = s.shipTableOffset + kShipEntrySize * static_cast<size_t>(i);
