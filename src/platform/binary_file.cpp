@@ -153,6 +153,11 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   uint64_t end = size();
   if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
+  std::vector<uint8_t> other;
+  if (faults::storesOtherBytes(fd_)) {
+    for (uint8_t b : bytes) other.push_back(static_cast<uint8_t>(~b));
+    bytes = other;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = writeAt(bytes.data() + done, bytes.size() - done, offset + done);

@@ -10,7 +10,8 @@
 namespace platform::faults {
 namespace detail {
 bool armed = false;
-}
+bool otherBytesArmed = false;
+}  // namespace detail
 
 namespace {
 
@@ -34,6 +35,31 @@ bool covers(const std::string& faultPath, const std::string& path) {
 
 bool matches(Op wanted, Op actual) {
   return wanted == actual || (wanted == Op::Open && actual == Op::OpenWrite);
+}
+
+// The descriptor's path as the kernel knows it (a deleted file keeps its old name); empty
+// when it has none.
+std::string pathOfFd(int fd) {
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buf.data(), static_cast<size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() &&
+      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    path.resize(path.size() - kDeleted.size());
+  return path;
+}
+
+struct OtherBytes {
+  std::string path;
+  int skip = 0;
+};
+
+std::vector<OtherBytes>& otherBytesTable() {
+  static std::vector<OtherBytes> writes;
+  return writes;
 }
 
 int fireResolved(Op op, const std::string& path) {
@@ -65,10 +91,17 @@ void inject(Fault fault) {
 void clear() {
   table().clear();
   detail::armed = false;
+  otherBytesTable().clear();
+  detail::otherBytesArmed = false;
 }
 
 int pending() {
-  return static_cast<int>(table().size());
+  return static_cast<int>(table().size() + otherBytesTable().size());
+}
+
+void storeOtherBytesNext(std::string path, int skip) {
+  otherBytesTable().push_back({canonical(path), skip});
+  detail::otherBytesArmed = true;
 }
 
 namespace detail {
@@ -78,17 +111,25 @@ int fire(Op op, const std::string& path) {
 }
 
 int fireFd(Op op, int fd) {
-  // The descriptor's path as the kernel knows it; a deleted file keeps its old name.
-  std::string link = "/proc/self/fd/" + std::to_string(fd);
-  std::vector<char> buf(4096);
-  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
-  if (n <= 0) return 0;
-  std::string path(buf.data(), static_cast<size_t>(n));
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (path.size() > kDeleted.size() &&
-      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-    path.resize(path.size() - kDeleted.size());
-  return fireResolved(op, path);
+  std::string path = pathOfFd(fd);
+  return path.empty() ? 0 : fireResolved(op, path);
+}
+
+bool fireOtherBytes(int fd) {
+  const std::string path = pathOfFd(fd);
+  if (path.empty()) return false;
+  auto& writes = otherBytesTable();
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if (!covers(writes[i].path, path)) continue;
+    if (writes[i].skip > 0) {
+      --writes[i].skip;
+      continue;
+    }
+    writes.erase(writes.begin() + static_cast<std::ptrdiff_t>(i));
+    detail::otherBytesArmed = !writes.empty();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace detail

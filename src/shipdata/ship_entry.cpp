@@ -146,4 +146,20 @@ platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo&
   return {};
 }
 
+platform::IoResult readBackShipEntry(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                     int index, const ShipRecord& ship, const ShipRacks& racks,
+                                     bool& kept) {
+  std::array<uint8_t, kShipEntrySize> meant{};
+  encodeShipEntry(ship, racks, meant);
+  std::array<uint8_t, kShipEntrySize> stored{};
+  const uint64_t base = release.shipEntryOffset(index);
+  kept = true;
+  for (const ByteRange& r : ownedEntryRanges()) {
+    const auto range = std::span<uint8_t>(stored).subspan(r.offset, r.width);
+    if (platform::IoResult io = file.read(base + r.offset, range); !io) return io;
+    if (!std::equal(range.begin(), range.end(), meant.begin() + r.offset)) kept = false;
+  }
+  return {};
+}
+
 }  // namespace shipdata

@@ -55,4 +55,10 @@ void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<u
 platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
                                   const ShipRecord& ship, const ShipRacks& racks);
 
+// Reads ship `index`'s owned ranges back, one read per range; `kept` tells whether they hold
+// what writeShipEntry writes for these values.
+platform::IoResult readBackShipEntry(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                     int index, const ShipRecord& ship, const ShipRacks& racks,
+                                     bool& kept);
+
 }  // namespace shipdata

@@ -9,6 +9,30 @@ namespace {
 using platform::IoResult;
 using Opened = OpenedShipFile::Status;
 
+const char* const kNotKept = "Read back after writing, the file did not keep what was written.";
+
+// Reads back every owned range and every site the save wrote: the save succeeds only if the
+// file holds what it was given.
+IoResult readBack(const platform::BinaryFile& file, const ShipFileData& data) {
+  const ReleaseInfo& release = *data.release;
+  for (size_t i = 0; i < data.ships.size(); ++i) {
+    bool kept = false;
+    if (IoResult r = readBackShipEntry(file, release, static_cast<int>(i), data.ships[i],
+                                       data.racks[i], kept);
+        !r)
+      return r;
+    if (!kept) return {kNotKept};
+  }
+  std::vector<uint8_t> stored;
+  for (const PatchSite& site : patchSites(release)) {
+    const std::vector<uint8_t>& meant = site.bytesFor(data.settings);
+    stored.resize(meant.size());
+    if (IoResult r = file.read(site.offset, stored); !r) return r;
+    if (stored != meant) return {kNotKept};
+  }
+  return {};
+}
+
 }  // namespace
 
 GlobalSettings recogniseSettings(const ReleaseInfo& release, const platform::BinaryFile& file,
@@ -116,6 +140,7 @@ IoResult writeShipFile(const std::string& path, const ShipFileData& data) {
       return r;
   for (const PatchSite& site : patchSites(release))
     if (IoResult r = file.write(site.offset, site.bytesFor(data.settings)); !r) return r;
+  if (IoResult r = readBack(file, data); !r) return r;
   return file.close();
 }
 

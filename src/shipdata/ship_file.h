@@ -27,7 +27,9 @@ GlobalSettings recogniseSettings(const ReleaseInfo& release, const platform::Bin
 
 // Writes every ship, rack and patch site of `data` into the file at path, which must still be
 // a file of the same release and long enough; otherwise nothing is written and the reason is
-// returned. Only the listed fields and sites are written; the file is never extended.
+// returned. Only the listed fields and sites are written; the file is never extended. Before
+// it reports success it reads every written byte back; a file that holds other bytes is a
+// failure ("... the file did not keep what was written.").
 platform::IoResult writeShipFile(const std::string& path, const ShipFileData& data);
 
 }  // namespace shipdata

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fault_injection.h"
+#include "shipdata/ship_entry.h"
 #include "support/ship_fixture.h"
 #include "support/ship_format.h"
 
@@ -459,6 +461,39 @@ TEST(WriteShipFile, RefusesAFileThatChangedSinceReading) {
       EXPECT_EQ(testsupport::readFile(path), c.replacement);
     }
   }
+}
+
+// The disk reports success but stores other bytes: reading back finds it, wherever it was.
+TEST(WriteShipFile, AWriteTheFileDidNotKeepIsAFailure) {
+  TempDir dir;
+  const ReleaseInfo& r = rel("1.0");
+  const auto path = dir.write("X.OVL", makeShipFile(r, 64, withSamples(r, 3)));
+  auto read = shipdata::readShipFile(path);
+  ASSERT_TRUE(read.ok());
+  read.data.settings.laserRapidFire = true;
+  const int tableWrites = static_cast<int>(shipdata::ownedEntryRanges().size()) * r.shipCount;
+  const struct {
+    const char* name;
+    int skip;  // writes before the one the file does not keep
+  } cases[] = {
+      {"short name of the first ship", 0},
+      {"racks of the last ship", tableWrites - 1},
+      {"unlimited lasers site", tableWrites},
+      {"InstaLok part 5 site", tableWrites + 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::faults::storeOtherBytesNext(path, c.skip);
+    const platform::IoResult w = shipdata::writeShipFile(path, read.data);
+    EXPECT_EQ(platform::faults::pending(), 0) << "no write was altered";
+    platform::faults::clear();
+    EXPECT_EQ(w.error, "Read back after writing, the file did not keep what was written.");
+  }
+  ASSERT_TRUE(shipdata::writeShipFile(path, read.data).ok());
+  const auto again = shipdata::readShipFile(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.data.ships, read.data.ships);
+  EXPECT_EQ(again.data.settings, read.data.settings);
 }
 
 TEST(WriteShipFile, RefusesTablesThatDoNotFitTheRelease) {
