@@ -18,11 +18,8 @@ namespace {
 const std::array<bool, kShipEntrySize>& listedBytes() {
   static const auto mask = [] {
     std::array<bool, kShipEntrySize> m{};
-    const std::pair<int, int> fields[] = {{0, 3},  {10, 24}, {38, 2}, {40, 2},  {42, 2},
-                                          {46, 2}, {50, 2},  {52, 1}, {61, 1},  {63, 1},
-                                          {68, 5}, {77, 14}, {97, 6}, {106, 96}};
-    for (auto [at, len] : fields)
-      for (int i = 0; i < len; ++i) m[static_cast<size_t>(at + i)] = true;
+    for (auto [at, len] : listedEntryRanges())
+      for (uint32_t i = 0; i < len; ++i) m[at + i] = true;
     return m;
   }();
   return mask;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_files.h"
@@ -62,6 +63,15 @@ class Cursor {
   size_t size_;
   size_t pos_ = 0;
 };
+
+// The entry bytes the editor reads and writes, [offset, width), typed from the file layout
+// here rather than taken from the field table under test.
+inline const std::vector<std::pair<uint32_t, uint32_t>>& listedEntryRanges() {
+  static const std::vector<std::pair<uint32_t, uint32_t>> ranges = {
+      {0, 3},  {10, 24}, {38, 2}, {40, 2}, {42, 2},  {46, 2}, {50, 2},
+      {52, 1}, {61, 1},  {63, 1}, {68, 5}, {77, 14}, {97, 6}, {106, 96}};
+  return ranges;
+}
 
 // Header byte of one image: bits 0-1 release, bit 2 no signature, bit 3 cut short, bit 4 a
 // longer file. Cutting and lengthening take a 16-bit amount from the cursor.

@@ -13,13 +13,12 @@ const char* const kNotKept = "Read back after writing, the file did not keep wha
 
 // Reads back every owned range and every site the save wrote: the save succeeds only if the
 // file holds what it was given.
-IoResult readBack(const platform::BinaryFile& file, const ShipFileData& data) {
+IoResult readBack(const platform::BinaryFile& file, const ShipFileData& data,
+                  const std::vector<EncodedEntry>& entries) {
   const ReleaseInfo& release = *data.release;
-  for (size_t i = 0; i < data.ships.size(); ++i) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     bool kept = false;
-    if (IoResult r = readBackShipEntry(file, release, static_cast<int>(i), data.ships[i],
-                                       data.racks[i], kept);
-        !r)
+    if (IoResult r = readBackEntryRanges(file, release, static_cast<int>(i), entries[i], kept); !r)
       return r;
     if (!kept) return {kNotKept};
   }
@@ -133,14 +132,14 @@ IoResult writeShipFile(const std::string& path, const ShipFileData& data) {
   }
   platform::BinaryFile& file = *opened.file;
 
-  for (size_t i = 0; i < count; ++i)
-    if (IoResult r =
-            writeShipEntry(file, release, static_cast<int>(i), data.ships[i], data.racks[i]);
-        !r)
-      return r;
+  std::vector<EncodedEntry> entries(count);
+  for (size_t i = 0; i < count; ++i) {
+    encodeShipEntry(data.ships[i], data.racks[i], entries[i]);
+    if (IoResult r = writeEntryRanges(file, release, static_cast<int>(i), entries[i]); !r) return r;
+  }
   for (const PatchSite& site : patchSites(release))
     if (IoResult r = file.write(site.offset, site.bytesFor(data.settings)); !r) return r;
-  if (IoResult r = readBack(file, data); !r) return r;
+  if (IoResult r = readBack(file, data, entries); !r) return r;
   return file.close();
 }
 
