@@ -1,6 +1,9 @@
-// Open (recognise + read everything) and save (write every field and site) of a 23-ship file.
+// Open (recognise + read everything) and save (write every field and site, read them back)
+// of ship data files.
 #include <benchmark/benchmark.h>
 
+#include "platform/binary_file.h"
+#include "shipdata/ship_entry.h"
 #include "shipdata/ship_file.h"
 #include "support/ship_fixture.h"
 
@@ -35,5 +38,65 @@ void BM_SaveShipFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveShipFile)->Unit(benchmark::kMicrosecond);
+
+// Bytes a save writes, and so reads back: the owned ranges of every entry and the sites.
+uint64_t savedBytes(const shipdata::ReleaseInfo& release) {
+  uint64_t perEntry = 0;
+  for (const shipdata::ByteRange& r : shipdata::ownedEntryRanges()) perEntry += r.width;
+  uint64_t sites = 0;
+  for (const shipdata::PatchSite& site : shipdata::patchSites(release))
+    sites += site.offBytes.size();
+  return perEntry * static_cast<uint64_t>(release.shipCount) + sites;
+}
+
+// A 22-ship save (release 1.0): every field, rack and site, the read-back and the fsync.
+void BM_Save22Ships(benchmark::State& state) {
+  const auto& release = *shipdata::releaseByCode("1.0");
+  testsupport::TempDir dir;
+  auto path = dir.write("GAME.OVL", testsupport::makeShipFile(release, 3));
+  auto res = shipdata::readShipFile(path);
+  if (!res.ok()) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  for (auto _ : state) {
+    auto w = shipdata::writeShipFile(path, res.data);
+    if (!w.ok()) state.SkipWithError("write failed");
+  }
+  state.counters["bytes_read_back"] = static_cast<double>(savedBytes(release));
+}
+BENCHMARK(BM_Save22Ships)->Unit(benchmark::kMicrosecond);
+
+// The read-back of that save on its own: the owned ranges of 22 entries, one read per range,
+// and the ten sites, compared with what was written.
+void BM_ReadBack22Ships(benchmark::State& state) {
+  const auto& release = *shipdata::releaseByCode("1.0");
+  testsupport::TempDir dir;
+  auto path = dir.write("GAME.OVL", testsupport::makeShipFile(release, 4));
+  auto res = shipdata::readShipFile(path);
+  auto file = platform::BinaryFile::open(path, platform::BinaryFile::Mode::Read, nullptr);
+  if (!res.ok() || !file) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  std::vector<shipdata::EncodedEntry> entries(res.data.ships.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    shipdata::encodeShipEntry(res.data.ships[i], res.data.racks[i], entries[i]);
+  std::vector<uint8_t> site;
+  for (auto _ : state) {
+    bool kept = true;
+    for (size_t i = 0; i < entries.size() && kept; ++i)
+      if (!shipdata::readBackEntryRanges(*file, release, static_cast<int>(i), entries[i], kept))
+        state.SkipWithError("read failed");
+    for (const shipdata::PatchSite& s : shipdata::patchSites(release)) {
+      site.resize(s.offBytes.size());
+      if (!file->read(s.offset, site)) state.SkipWithError("read failed");
+      kept = kept && site == s.bytesFor(res.data.settings);
+    }
+    if (!kept) state.SkipWithError("the file differs from the tables");
+  }
+  state.counters["bytes_read_back"] = static_cast<double>(savedBytes(release));
+}
+BENCHMARK(BM_ReadBack22Ships)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,11 +18,8 @@ namespace {
 const std::array<bool, kShipEntrySize>& listedBytes() {
   static const auto mask = [] {
     std::array<bool, kShipEntrySize> m{};
-    const std::pair<int, int> fields[] = {{0, 3},  {10, 24}, {38, 2}, {40, 2},  {42, 2},
-                                          {46, 2}, {50, 2},  {52, 1}, {61, 1},  {63, 1},
-                                          {68, 5}, {77, 14}, {97, 6}, {106, 96}};
-    for (auto [at, len] : fields)
-      for (int i = 0; i < len; ++i) m[static_cast<size_t>(at + i)] = true;
+    for (auto [at, len] : listedEntryRanges())
+      for (uint32_t i = 0; i < len; ++i) m[at + i] = true;
     return m;
   }();
   return mask;
@@ -39,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t srcHeader = in.byte();
   const uint8_t dstHeader = in.byte();
   const bool intoItself = in.byte() & 1;
-  std::vector<uint8_t> src = baseImage(srcHeader, in);
-  std::vector<uint8_t> dst = baseImage(dstHeader, in);
+  static std::vector<uint8_t> src, dst, want;
+  baseImage(srcHeader, in, src);
+  baseImage(dstHeader, in, dst);
   for (int n = 0; n < 64 && !in.done(); ++n) {
     const uint8_t sel = in.byte();
     if (sel & 0x80)
@@ -54,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (intoItself) dst = src;
 
   const ImportResult r = shipdata::importShips(srcPath, dstPath);
-  const std::vector<uint8_t> srcAfter = readFile(srcPath);
-  const std::vector<uint8_t> dstAfter = readFile(dstPath);
+  const std::vector<uint8_t>& srcAfter = readFile(srcPath);
+  const std::vector<uint8_t>& dstAfter = readFile(dstPath);
 
   if (intoItself) {
     FUZZ_CHECK(srcAfter == src);  // rewrites the same bytes
@@ -76,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dst.size() >= shipdata::requiredLength(d));
 
   // Expected destination: the listed bytes of every paired source ship with positive power.
-  std::vector<uint8_t> want = dst;
+  want = dst;
   int written = 0, skipped = 0, unpaired = 0;
   for (int i = 0; i < s.shipCount; ++i) {
     const size_t from = s.shipTableOffset + kShipEntrySize * static_cast<size_t>(i);

@@ -13,7 +13,8 @@ using shipdata::ReadResult;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor in(data, size);
   const uint8_t header = in.byte();
-  std::vector<uint8_t> image = baseImage(header, in);
+  static std::vector<uint8_t> image;
+  baseImage(header, in, image);
   const auto& rel = imageRelease(header);
   for (int n = 0; n < 64 && !in.done(); ++n) applyPatch(image, rel, in.byte(), in);
 
@@ -48,14 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Writing back what was read: the ship table comes out byte for byte, every site holds its
   // setting's pattern, nothing else changes and the length stays.
   FUZZ_CHECK(shipdata::writeShipFile(path, got).ok());
-  const std::vector<uint8_t> after = readFile(path);
+  const std::vector<uint8_t>& after = readFile(path);
   FUZZ_CHECK(after.size() == image.size());
-  std::vector<uint8_t> want = image;
-  for (const auto& s : sites) {
+  for (const auto& s : sites) {  // the image becomes what the file should now hold
     const auto& pattern = s.bytesFor(got.settings);
-    std::copy(pattern.begin(), pattern.end(), want.begin() + s.offset);
+    std::copy(pattern.begin(), pattern.end(), image.begin() + s.offset);
   }
-  if (after != want) fail("written file differs from the image with its sites set");
+  if (after != image) fail("written file differs from the image with its sites set");
 
   ReadResult again = shipdata::readShipFile(path);
   FUZZ_CHECK(again.ok());

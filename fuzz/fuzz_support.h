@@ -1,14 +1,15 @@
-// Helpers shared by the fuzz targets: a private scratch directory, whole-file I/O, a cursor
-// over the fuzzer's bytes, and synthetic ship data file images patched from those bytes.
+// Helpers shared by the fuzz targets: files held in memory, a cursor over the fuzzer's bytes,
+// and synthetic ship data file images patched from those bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/memory_files.h"
 #include "shipdata/releases.h"
 #include "shipdata/ship_file.h"
 
@@ -24,46 +25,28 @@ namespace fuzzsupport {
     if (!(cond)) ::fuzzsupport::fail(#cond); \
   } while (0)
 
-// One directory per process, made once; files in it are rewritten on every input. RAM-backed
-// when /dev/shm exists, since the targets write whole 180 KB images at every run.
-inline const std::string& workDir() {
-  static const std::string dir = [] {
-    std::string base = "/tmp";
-    if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-    if (std::filesystem::is_directory("/dev/shm")) base = "/dev/shm";
-    std::string templ = base + "/varkel-fuzz-XXXXXX";
-    if (!mkdtemp(templ.data())) fail("mkdtemp");
-    static std::string removeAtExit = templ;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
-    return templ;
-  }();
-  return dir;
+// The files live in memory (platform/memory_files.h), under a path no disk holds: a 180 KB
+// image written to and read from a file at every input held the targets to a few hundred
+// inputs a second. BinaryFile runs the same steps on them, without the system calls.
+inline std::string filePath(const std::string& name) {
+  return "/varkel-fuzz-memory/" + name;
 }
 
+// Holds `bytes` as the file `name` and returns its path; the buffer is reused between inputs.
 inline std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = workDir() + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) fail("creating a scratch file");
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) fail("writing a scratch file");
+  std::string path = filePath(name);
+  if (auto* held = platform::memory_files::find(path))
+    held->assign(bytes.begin(), bytes.end());
+  else
+    platform::memory_files::put(path, bytes);
   return path;
 }
 
-// Whole file in one read (a byte-wise stream copy would dominate the run time).
-inline std::vector<uint8_t> readFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) fail("sizing a scratch file");
-  std::vector<uint8_t> bytes(size);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) fail("opening a scratch file");
-  const bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!ok) fail("reading a scratch file");
-  return bytes;
+// The file's bytes as they are now; a later write through BinaryFile changes them.
+inline const std::vector<uint8_t>& readFile(const std::string& path) {
+  const auto* held = platform::memory_files::find(path);
+  if (!held) fail("a file the target did not write");
+  return *held;
 }
 
 // Reads the fuzzer's bytes front to back; past the end every read gives 0.
@@ -81,13 +64,24 @@ class Cursor {
   size_t pos_ = 0;
 };
 
+// The entry bytes the editor reads and writes, [offset, width), typed from the file layout
+// here rather than taken from the field table under test.
+inline const std::vector<std::pair<uint32_t, uint32_t>>& listedEntryRanges() {
+  static const std::vector<std::pair<uint32_t, uint32_t>> ranges = {
+      {0, 3},  {10, 24}, {38, 2}, {40, 2}, {42, 2},  {46, 2}, {50, 2},
+      {52, 1}, {61, 1},  {63, 1}, {68, 5}, {77, 14}, {97, 6}, {106, 96}};
+  return ranges;
+}
+
 // Header byte of one image: bits 0-1 release, bit 2 no signature, bit 3 cut short, bit 4 a
 // longer file. Cutting and lengthening take a 16-bit amount from the cursor.
 inline const shipdata::ReleaseInfo& imageRelease(uint8_t header) {
   return shipdata::releases()[header & 3];
 }
 
-inline std::vector<uint8_t> baseImage(uint8_t header, Cursor& in) {
+// Fills `image` (its buffer is kept between inputs: a fresh 180 KB block at every input costs
+// more than the code under test).
+inline void baseImage(uint8_t header, Cursor& in, std::vector<uint8_t>& image) {
   const shipdata::ReleaseInfo& rel = imageRelease(header);
   uint64_t length = shipdata::requiredLength(rel);
   if (header & 8) {
@@ -95,13 +89,12 @@ inline std::vector<uint8_t> baseImage(uint8_t header, Cursor& in) {
   } else if (header & 16) {
     length += in.u16();
   }
-  std::vector<uint8_t> image(length, 0);
+  image.assign(length, 0);
   if (!(header & 4)) {
     for (size_t i = 0; i < rel.signature.size(); ++i)
       if (rel.signatureOffset + i < image.size())
         image[rel.signatureOffset + i] = static_cast<uint8_t>(rel.signature[i]);
   }
-  return image;
 }
 
 inline void put(std::vector<uint8_t>& image, uint64_t offset, uint8_t value) {

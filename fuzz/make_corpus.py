@@ -2,10 +2,9 @@
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/<target>/.
 
 The ship file targets take a header byte per image and patches (see fuzz_support.h), so the
-seeds are a few bytes each, not whole images. Run from anywhere; existing seeds are replaced.
+seeds are a few bytes each, not whole images. Run from anywhere; existing seeds are replaced, other inputs of a folder stay.
 """
 import pathlib
-import shutil
 import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
@@ -126,13 +125,30 @@ def key_seeds():
             for i, (name, data) in enumerate(seeds.items())}
 
 
+def save_seeds():
+    # Header, patch count and patches, then edits: 0 field (ship, field, bytes), 1 rack (ship,
+    # rack, which, 16-bit value), 2 settings (bits), 3 copy (ship a takes ship b).
+    def field(ship, index, data):
+        return bytes([0, ship, index]) + data
+    def rack(ship, j, which, value):
+        return bytes([1, ship, j, which]) + struct.pack("<h", value)
+    seeds = {}
+    for r, code in enumerate(RELEASES):
+        seeds[f"fields_{code}"] = bytes([r, 0]) + field(0, 0, b"XW ") + field(21, 1, b"Long name" + bytes(15)) + field(3, 2, struct.pack("<h", -1))
+        seeds[f"racks_{code}"] = bytes([r, 0]) + rack(0, 0, 0, -330) + rack(22, 11, 3, 32767)
+        seeds[f"settings_{code}"] = bytes([r, 0, 2, 0x3F, 2, 0x15])
+        seeds[f"sites_neither_{code}"] = bytes([r, 2]) + site(0, 2, b"\x81\0\0\0\0") + site(8, 2, b"\x91") + bytes([2, 0])
+    seeds["copy_ship"] = bytes([3 | LONGER]) + struct.pack("<H", 512) + bytes([0, 3, 17, 0])
+    return seeds
+
+
 def main():
+    # Seeds are written over files of the same name; inputs a fuzzer added are kept.
     for name, seeds in [("ship_reader", image_seeds()), ("import", import_seeds()),
                         ("pilot_file", pilot_seeds()), ("number_text", number_seeds()),
-                        ("key_decoder", key_seeds())]:
+                        ("key_decoder", key_seeds()), ("save", save_seeds())]:
         folder = ROOT / name
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir(parents=True)
+        folder.mkdir(parents=True, exist_ok=True)
         for seed, data in seeds.items():
             (folder / seed).write_bytes(data)
 

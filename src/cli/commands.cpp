@@ -7,7 +7,6 @@
 #include "app/ship_report.h"
 #include "cli/ship_diff.h"
 #include "cli/ship_json.h"
-#include "cli/ship_patch.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_file.h"
 
@@ -104,7 +103,7 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
 
   const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
   if (!dryRun && !d.empty()) {
-    if (platform::IoResult r = writeChangedParts(file, *data, applied.data); !r)
+    if (platform::IoResult r = shipdata::writeShipFile(file, applied.data, &*data); !r)
       return error(err, file, r.error);
   }
   printLines(d, out);

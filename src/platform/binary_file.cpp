@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,6 +52,8 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
     setError(result, errorText(err));
     return std::nullopt;
   }
+  if (memory_files::Bytes* memory = memory_files::find(path))
+    return BinaryFile(memory, mode == Mode::ReadWrite);
   int fd;
   do {
     fd = sys::open(path.c_str(), flags);
@@ -77,38 +80,63 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
   return BinaryFile(fd);
 }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_), written_(other.written_) {
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : fd_(other.fd_), memory_(other.memory_), writable_(other.writable_), written_(other.written_) {
   other.fd_ = -1;
+  other.memory_ = nullptr;
   other.written_ = false;
 }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close();
+    if (isOpen()) close();
     fd_ = other.fd_;
+    memory_ = other.memory_;
+    writable_ = other.writable_;
     written_ = other.written_;
     other.fd_ = -1;
+    other.memory_ = nullptr;
     other.written_ = false;
   }
   return *this;
 }
 
 BinaryFile::~BinaryFile() {
-  if (fd_ >= 0) close();
+  if (isOpen()) close();
+}
+
+ssize_t BinaryFile::readAt(uint8_t* out, size_t count, uint64_t offset) const {
+  if (!memory_) return sys::pread(fd_, out, count, static_cast<off_t>(offset));
+  if (offset >= memory_->size()) return 0;
+  count = std::min<uint64_t>(count, memory_->size() - offset);
+  std::memcpy(out, memory_->data() + offset, count);
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t BinaryFile::writeAt(const uint8_t* bytes, size_t count, uint64_t offset) {
+  if (!memory_) return sys::pwrite(fd_, bytes, count, static_cast<off_t>(offset));
+  if (!writable_) {
+    errno = EBADF;
+    return -1;
+  }
+  if (offset >= memory_->size()) return 0;  // an image, like the files here, never grows
+  count = std::min<uint64_t>(count, memory_->size() - offset);
+  std::memcpy(memory_->data() + offset, bytes, count);
+  return static_cast<ssize_t>(count);
 }
 
 uint64_t BinaryFile::size() const {
+  if (memory_) return memory_->size();
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
 
 IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
-  if (fd_ < 0) return {"File is not open"};
+  if (!isOpen()) return {"File is not open"};
   size_t done = 0;
   while (done < out.size()) {
-    ssize_t n =
-        sys::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n = readAt(out.data() + done, out.size() - done, offset + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};
@@ -120,15 +148,19 @@ IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
 }
 
 IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (fd_ < 0) return {"File is not open"};
+  if (!isOpen()) return {"File is not open"};
   if (bytes.empty()) return {};
   uint64_t end = size();
   if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
+  std::vector<uint8_t> other;
+  if (faults::storesOtherBytes(fd_)) {
+    for (uint8_t b : bytes) other.push_back(static_cast<uint8_t>(~b));
+    bytes = other;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = sys::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                            static_cast<off_t>(offset + done));
+    ssize_t n = writeAt(bytes.data() + done, bytes.size() - done, offset + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {errorText(errno)};
@@ -141,6 +173,10 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
 }
 
 IoResult BinaryFile::sync() {
+  if (memory_) {
+    written_ = false;
+    return {};
+  }
   if (fd_ < 0) return {"File is not open"};
   if (!written_) return {};
   if (int err = faults::checkFd(faults::Op::Sync, fd_)) return {errorText(err)};
@@ -154,6 +190,11 @@ IoResult BinaryFile::sync() {
 }
 
 IoResult BinaryFile::close() {
+  if (memory_) {
+    memory_ = nullptr;
+    written_ = false;
+    return {};
+  }
   if (fd_ < 0) return {};
   IoResult result = sync();
   // close(2) must not be retried on EINTR under Linux: the descriptor is gone either way, and

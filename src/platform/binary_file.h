@@ -1,6 +1,8 @@
 // Byte-range access to an existing file. Opening never creates, truncates or extends it.
+// A path held by memory_files opens that image instead (tests and fuzz targets only).
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/io_result.h"
+#include "platform/memory_files.h"
 
 namespace platform {
 
@@ -34,7 +37,14 @@ class BinaryFile {
 
  private:
   explicit BinaryFile(int fd) : fd_(fd) {}
+  BinaryFile(memory_files::Bytes* memory, bool writable) : memory_(memory), writable_(writable) {}
+  bool isOpen() const { return fd_ >= 0 || memory_; }
+  // One pread / pwrite, on the descriptor or on the image in memory.
+  ssize_t readAt(uint8_t* out, size_t count, uint64_t offset) const;
+  ssize_t writeAt(const uint8_t* bytes, size_t count, uint64_t offset);
   int fd_ = -1;
+  memory_files::Bytes* memory_ = nullptr;
+  bool writable_ = false;  // of an image in memory; a descriptor knows its own mode
   bool written_ = false;
 };
 

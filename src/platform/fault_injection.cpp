@@ -11,6 +11,7 @@ namespace platform::faults {
 namespace detail {
 bool armed = false;
 bool stepping = false;
+bool otherBytesArmed = false;
 }  // namespace detail
 
 namespace {
@@ -62,6 +63,16 @@ bool matches(Op wanted, Op actual) {
   return wanted == actual || (wanted == Op::Open && actual == Op::OpenWrite);
 }
 
+struct OtherBytes {
+  std::string path;
+  int skip = 0;
+};
+
+std::vector<OtherBytes>& otherBytesTable() {
+  static std::vector<OtherBytes> writes;
+  return writes;
+}
+
 int fireResolved(Op op, const std::string& path) {
   auto& faults = table();
   for (size_t i = 0; i < faults.size(); ++i) {
@@ -93,6 +104,8 @@ void clear() {
   detail::armed = false;
   walk() = Walk{};
   detail::stepping = false;
+  otherBytesTable().clear();
+  detail::otherBytesArmed = false;
 }
 
 void countSteps() {
@@ -113,7 +126,12 @@ const std::vector<StepRecord>& steps() {
 }
 
 int pending() {
-  return static_cast<int>(table().size());
+  return static_cast<int>(table().size() + otherBytesTable().size());
+}
+
+void storeOtherBytesNext(std::string path, int skip) {
+  otherBytesTable().push_back({canonical(path), skip});
+  detail::otherBytesArmed = true;
 }
 
 namespace detail {
@@ -135,6 +153,23 @@ int step(Op op, const std::string& path) {
 
 int stepFd(Op op, int fd) {
   return step(op, pathOfFd(fd));
+}
+
+bool fireOtherBytes(int fd) {
+  const std::string path = pathOfFd(fd);
+  if (path.empty()) return false;
+  auto& writes = otherBytesTable();
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if (!covers(writes[i].path, path)) continue;
+    if (writes[i].skip > 0) {
+      --writes[i].skip;
+      continue;
+    }
+    writes.erase(writes.begin() + static_cast<std::ptrdiff_t>(i));
+    detail::otherBytesArmed = !writes.empty();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace detail

@@ -99,6 +99,21 @@ inline int checkFd(Op op, int fd) {
   return detail::armed ? detail::fireFd(op, fd) : 0;
 }
 
+// A write that reports success but stores other bytes (each one inverted), as a failing disk
+// or another program writing at the same moment would leave them. Fires once, at the first
+// write to a file under `path` after `skip` writes; clear() removes it too.
+void storeOtherBytesNext(std::string path, int skip = 0);
+
+namespace detail {
+extern bool otherBytesArmed;
+bool fireOtherBytes(int fd);
+}  // namespace detail
+
+// Called by a write before it stores its bytes: whether to store others instead.
+inline bool storesOtherBytes(int fd) {
+  return detail::otherBytesArmed && detail::fireOtherBytes(fd);
+}
+
 }  // namespace platform::faults
 
 // The system calls the platform layer makes on files, each one a step a test can fail. An

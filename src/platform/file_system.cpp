@@ -14,6 +14,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/fault_injection.h"
+#include "platform/memory_files.h"
 
 namespace platform {
 namespace {
@@ -275,6 +276,7 @@ bool isSameFile(const std::string& a, const std::string& b) {
 }
 
 bool fileExists(const std::string& path) {
+  if (memory_files::find(path)) return true;
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }

@@ -135,13 +135,31 @@ void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<u
 
 platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
                                   const ShipRecord& ship, const ShipRacks& racks) {
-  std::array<uint8_t, kShipEntrySize> entry{};
+  EncodedEntry entry{};
   encodeShipEntry(ship, racks, entry);
+  return writeEntryRanges(file, release, index, entry);
+}
+
+platform::IoResult writeEntryRanges(platform::BinaryFile& file, const ReleaseInfo& release,
+                                    int index, const EncodedEntry& entry) {
   const uint64_t base = release.shipEntryOffset(index);
   for (const ByteRange& r : ownedEntryRanges()) {
     platform::IoResult io =
         file.write(base + r.offset, std::span<const uint8_t>(entry).subspan(r.offset, r.width));
     if (!io) return io;
+  }
+  return {};
+}
+
+platform::IoResult readBackEntryRanges(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                       int index, const EncodedEntry& entry, bool& kept) {
+  EncodedEntry stored{};
+  const uint64_t base = release.shipEntryOffset(index);
+  kept = true;
+  for (const ByteRange& r : ownedEntryRanges()) {
+    const auto range = std::span<uint8_t>(stored).subspan(r.offset, r.width);
+    if (platform::IoResult io = file.read(base + r.offset, range); !io) return io;
+    if (!std::equal(range.begin(), range.end(), entry.begin() + r.offset)) kept = false;
   }
   return {};
 }

@@ -2,6 +2,7 @@
 // tells which bytes the editor owns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -54,5 +55,13 @@ void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<u
 // Writes ship `index` of the release's table into the file: its owned ranges only.
 platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
                                   const ShipRecord& ship, const ShipRacks& racks);
+
+// The same for an entry already encoded: writes its owned ranges at ship `index`, or reads
+// them back there (one read per range) and tells in `kept` whether the file holds them.
+using EncodedEntry = std::array<uint8_t, kShipEntrySize>;
+platform::IoResult writeEntryRanges(platform::BinaryFile& file, const ReleaseInfo& release,
+                                    int index, const EncodedEntry& entry);
+platform::IoResult readBackEntryRanges(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                       int index, const EncodedEntry& entry, bool& kept);
 
 }  // namespace shipdata

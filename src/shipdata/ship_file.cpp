@@ -11,6 +11,48 @@ namespace {
 using platform::IoResult;
 using Opened = OpenedShipFile::Status;
 
+const char* const kNotKept = "Read back after writing, the file did not keep what was written.";
+
+// What one write stores: the ships (by index) and the sites it patches.
+struct WritePlan {
+  std::vector<size_t> ships;
+  std::vector<const PatchSite*> sites;
+};
+
+WritePlan planWrite(const ShipFileData& data, const ShipFileData* unchangedFrom) {
+  WritePlan plan;
+  for (size_t i = 0; i < data.ships.size(); ++i)
+    if (!unchangedFrom || !(unchangedFrom->ships[i] == data.ships[i]) ||
+        !(unchangedFrom->racks[i] == data.racks[i]))
+      plan.ships.push_back(i);
+  for (const PatchSite& site : patchSites(*data.release))
+    if (!unchangedFrom ||
+        unchangedFrom->settings.on(site.setting) != data.settings.on(site.setting))
+      plan.sites.push_back(&site);
+  return plan;
+}
+
+// Reads back every owned range and every site the write stored: it succeeds only if the file
+// holds what it was given.
+IoResult readBack(const platform::BinaryFile& file, const ShipFileData& data, const WritePlan& plan,
+                  const std::vector<EncodedEntry>& entries) {
+  const ReleaseInfo& release = *data.release;
+  for (size_t i : plan.ships) {
+    bool kept = false;
+    if (IoResult r = readBackEntryRanges(file, release, static_cast<int>(i), entries[i], kept); !r)
+      return r;
+    if (!kept) return {kNotKept};
+  }
+  std::vector<uint8_t> stored;
+  for (const PatchSite* site : plan.sites) {
+    const std::vector<uint8_t>& meant = site->bytesFor(data.settings);
+    stored.resize(meant.size());
+    if (IoResult r = file.read(site->offset, stored); !r) return r;
+    if (stored != meant) return {kNotKept};
+  }
+  return {};
+}
+
 }  // namespace
 
 GlobalSettings recogniseSettings(const ReleaseInfo& release, const platform::BinaryFile& file,
@@ -90,11 +132,15 @@ ReadResult readShipFile(const std::string& path) {
   return out;
 }
 
-IoResult writeShipFile(const std::string& path, const ShipFileData& data) {
+IoResult writeShipFile(const std::string& path, const ShipFileData& data,
+                       const ShipFileData* unchangedFrom) {
   if (!data.release) return {"No ship data file is open."};
   const ReleaseInfo& release = *data.release;
   const auto count = static_cast<size_t>(release.shipCount);
-  if (data.ships.size() != count || data.racks.size() != count)
+  const auto fits = [&](const ShipFileData& d) {
+    return d.release && *d.release == release && d.ships.size() == count && d.racks.size() == count;
+  };
+  if (!fits(data) || (unchangedFrom && !fits(*unchangedFrom)))
     return {"The ship tables do not fit " + std::string(release.label) + "."};
 
   // The file may have been replaced or cut since it was read: check before touching a byte.
@@ -110,21 +156,35 @@ IoResult writeShipFile(const std::string& path, const ShipFileData& data) {
       return {opened.error};
   }
   platform::BinaryFile& file = *opened.file;
+  const WritePlan plan = planWrite(data, unchangedFrom);
 
-  // What the writes replace is kept first, so that a failure at any step leaves the file whole.
+  // What the writes replace is kept first, so that a failure at any step (a read-back that
+  // finds other bytes too) leaves the file whole.
   PatchBackup backup;
-  IoResult written = backup.keep(file, release.shipTableOffset, count * kShipEntrySize);
-  for (const PatchSite& site : patchSites(release))
-    if (written) written = backup.keep(file, site.offset, site.offBytes.size());
+  IoResult written;
+  if (plan.ships.size() == count) {
+    written = backup.keep(file, release.shipTableOffset, count * kShipEntrySize);
+  } else {
+    for (size_t i : plan.ships)
+      if (written)
+        written = backup.keep(file, release.shipEntryOffset(static_cast<int>(i)), kShipEntrySize);
+  }
+  for (const PatchSite* site : plan.sites)
+    if (written) written = backup.keep(file, site->offset, site->offBytes.size());
   if (!written) {
     file.close();
     return written;
   }
 
-  for (size_t i = 0; i < count && written; ++i)
-    written = writeShipEntry(file, release, static_cast<int>(i), data.ships[i], data.racks[i]);
-  for (const PatchSite& site : patchSites(release))
-    if (written) written = file.write(site.offset, site.bytesFor(data.settings));
+  std::vector<EncodedEntry> entries(count);
+  for (size_t i : plan.ships) {
+    if (!written) break;
+    encodeShipEntry(data.ships[i], data.racks[i], entries[i]);
+    written = writeEntryRanges(file, release, static_cast<int>(i), entries[i]);
+  }
+  for (const PatchSite* site : plan.sites)
+    if (written) written = file.write(site->offset, site->bytesFor(data.settings));
+  if (written) written = readBack(file, data, plan, entries);
   return backup.finish(file, path, std::move(written));
 }
 

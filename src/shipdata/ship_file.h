@@ -27,7 +27,13 @@ GlobalSettings recogniseSettings(const ReleaseInfo& release, const platform::Bin
 
 // Writes every ship, rack and patch site of `data` into the file at path, which must still be
 // a file of the same release and long enough; otherwise nothing is written and the reason is
-// returned. Only the listed fields and sites are written; the file is never extended.
-platform::IoResult writeShipFile(const std::string& path, const ShipFileData& data);
+// returned. Only the listed fields and sites are written; the file is never extended. Before
+// it reports success it reads every written byte back; a file that holds other bytes is a
+// failure ("... the file did not keep what was written."). A failure at any step puts back the
+// bytes it replaced. With `unchangedFrom` (the tables as read), only the ships and the sites of
+// the settings that differ from it are written, so nothing else is touched (the sites of a
+// setting in neither state stay as they are).
+platform::IoResult writeShipFile(const std::string& path, const ShipFileData& data,
+                                 const ShipFileData* unchangedFrom = nullptr);
 
 }  // namespace shipdata

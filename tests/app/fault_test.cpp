@@ -238,6 +238,55 @@ TEST_F(FaultTest, DiskFullDuringSaveIsReportedAndTheFileKeepsItsLength) {
   EXPECT_EQ(platform::listFiles(dir_.path(), "*").size(), 1u);
 }
 
+// A disk that stores other bytes than it was given and reports no failure: the save reads
+// what it wrote back, reports the difference, and leaves the status labels in their colours
+// (an unsaved setting stays marked); a Save As leaves no copy behind.
+TEST_F(FaultTest, SaveThatTheFileDidNotKeepIsReported) {
+  const int writesPerShip = static_cast<int>(shipdata::ownedEntryRanges().size());
+  const int ships = release("1.2").shipCount;
+  const int sites = static_cast<int>(shipdata::patchSites(release("1.2")).size());
+  struct Case {
+    const char* name;
+    bool saveAs;
+    int skip;  // writes before the one that stores other bytes
+  };
+  const Case cases[] = {
+      {"first field of the first ship", false, 0},
+      {"racks of the last ship", false, writesPerShip * ships - 1},
+      {"last site", false, writesPerShip * ships + sites - 1},
+      {"Save As, a field in the middle", true, writesPerShip * 7 + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openGame();  // GAME.OVL afresh
+    state.settings.unlimitedLasers = !state.settings.unlimitedLasers;
+    window().laULStatus.setForeColor(forms::kYellow);
+    std::vector<uint8_t> colours;
+    for (const auto* label : window().statusLabels()) colours.push_back(label->foreColor());
+    const Tree before = snapshot(dir_.path());
+
+    if (c.saveAs) {
+      faults::storeOtherBytesNext(dir_.file("out"), c.skip);
+      saveAs("COPY.OVL", dir_.file("out"));
+      EXPECT_FALSE(saved_);
+      EXPECT_EQ(snapshot(dir_.path()), before);  // the copy is removed again
+      EXPECT_EQ(state.currentFilePath, path_);
+    } else {
+      faults::storeOtherBytesNext(path_, c.skip);
+      save();
+    }
+    EXPECT_EQ(faults::pending(), 0) << "the write was never altered";
+    faults::clear();
+    EXPECT_EQ(lastBox().title, "Save Error");
+    EXPECT_NE(lastBox().text.find("the file did not keep what was written"), std::string::npos)
+        << lastBox().text;
+    EXPECT_NE(lastBox().text.find(c.saveAs ? "COPY.OVL" : "GAME.OVL"), std::string::npos);
+    std::vector<uint8_t> after;
+    for (const auto* label : window().statusLabels()) after.push_back(label->foreColor());
+    EXPECT_EQ(after, colours);
+  }
+}
+
 // A pilot file too short to hold the fields: loading it is refused, and OK then has nothing
 // loaded to write; a loaded file cut short before OK is refused too.
 TEST_F(FaultTest, ShortPilotFileIsReportedAndLeftAsItIs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/fault_injection.h"
 #include "support/ship_fixture.h"
 
 namespace {
@@ -97,6 +98,23 @@ TEST(BinaryFile, ReadRangeOpensAndCloses) {
   EXPECT_EQ(buf, (std::array<uint8_t, 2>{6, 7}));
   EXPECT_FALSE(platform::readRange(path, 3, buf).ok());
   EXPECT_FALSE(platform::readRange(dir.file("NONE"), 0, buf).ok());
+}
+
+// The injected disk that keeps other bytes: the write says it succeeded, once, after `skip`.
+TEST(BinaryFile, InjectedWriteStoresOtherBytesOnceAndReportsSuccess) {
+  TempDir dir;
+  auto path = dir.write("F.BIN", {0, 0, 0, 0});
+  platform::faults::storeOtherBytesNext(path, /*skip=*/1);
+  auto f = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, nullptr);
+  ASSERT_TRUE(f);
+  const std::array<uint8_t, 1> a{0x0F}, b{0x01}, c{0x02};
+  EXPECT_TRUE(f->write(0, a).ok());
+  EXPECT_TRUE(f->write(1, b).ok());  // stored as FE
+  EXPECT_TRUE(f->write(2, c).ok());
+  EXPECT_TRUE(f->close().ok());
+  EXPECT_EQ(platform::faults::pending(), 0);
+  platform::faults::clear();
+  EXPECT_EQ(testsupport::readFile(path), (std::vector<uint8_t>{0x0F, 0xFE, 0x02, 0}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fault_injection.h"
+#include "platform/memory_files.h"
+#include "shipdata/ship_entry.h"
 #include "support/ship_fixture.h"
 #include "support/ship_format.h"
 
@@ -461,6 +464,39 @@ TEST(WriteShipFile, RefusesAFileThatChangedSinceReading) {
   }
 }
 
+// The disk reports success but stores other bytes: reading back finds it, wherever it was.
+TEST(WriteShipFile, AWriteTheFileDidNotKeepIsAFailure) {
+  TempDir dir;
+  const ReleaseInfo& r = rel("1.0");
+  const auto path = dir.write("X.OVL", makeShipFile(r, 64, withSamples(r, 3)));
+  auto read = shipdata::readShipFile(path);
+  ASSERT_TRUE(read.ok());
+  read.data.settings.laserRapidFire = true;
+  const int tableWrites = static_cast<int>(shipdata::ownedEntryRanges().size()) * r.shipCount;
+  const struct {
+    const char* name;
+    int skip;  // writes before the one the file does not keep
+  } cases[] = {
+      {"short name of the first ship", 0},
+      {"racks of the last ship", tableWrites - 1},
+      {"unlimited lasers site", tableWrites},
+      {"InstaLok part 5 site", tableWrites + 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::faults::storeOtherBytesNext(path, c.skip);
+    const platform::IoResult w = shipdata::writeShipFile(path, read.data);
+    EXPECT_EQ(platform::faults::pending(), 0) << "no write was altered";
+    platform::faults::clear();
+    EXPECT_EQ(w.error, "Read back after writing, the file did not keep what was written.");
+  }
+  ASSERT_TRUE(shipdata::writeShipFile(path, read.data).ok());
+  const auto again = shipdata::readShipFile(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.data.ships, read.data.ships);
+  EXPECT_EQ(again.data.settings, read.data.settings);
+}
+
 TEST(WriteShipFile, RefusesTablesThatDoNotFitTheRelease) {
   TempDir dir;
   const ReleaseInfo& r = rel("1.0");
@@ -500,6 +536,32 @@ TEST(ProgramState, AdoptReplacesEverythingOfTheOpenFile) {
   EXPECT_EQ(st.settings, settings);
   EXPECT_EQ(st.release->userSlotIndex(1), 18);
   EXPECT_EQ(st.release->userSlotIndex(5), 22);
+}
+
+// A save into an image in memory leaves the same bytes as the same save into a file on disk.
+TEST(WriteShipFile, ASaveInMemoryWritesWhatASaveOnDiskWrites) {
+  constexpr const char* kPath = "/memory-files-test/GAME.OVL";
+  namespace memory_files = platform::memory_files;
+  testsupport::TempDir dir;
+  for (const auto& release : shipdata::releases()) {
+    const std::vector<uint8_t> image = testsupport::makeShipFile(release, 5);
+    const std::string disk = dir.write("GAME.OVL", image);
+    auto& held = memory_files::put(kPath, image);
+    shipdata::ShipFileData data;
+    data.release = &release;
+    data.ships = testsupport::sampleShips(release, 9);
+    data.racks = testsupport::sampleRackTable(release, 9);
+    data.settings.instaLok = true;
+    data.settings.timerStopped = true;
+    ASSERT_TRUE(shipdata::writeShipFile(disk, data).ok());
+    ASSERT_TRUE(shipdata::writeShipFile(kPath, data).ok());
+    EXPECT_EQ(held, testsupport::readFile(disk)) << release.label;
+    const shipdata::ReadResult back = shipdata::readShipFile(kPath);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.data.ships, data.ships);
+    EXPECT_EQ(back.data.settings, data.settings);
+    memory_files::remove(kPath);
+  }
 }
 
 }  // namespace

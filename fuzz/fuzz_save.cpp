@@ -1,0 +1,135 @@
+// The save: a ship data file is read, its tables are edited at random, the writer stores them
+// and the file is read again. The re-read must give the edited tables, every site must hold
+// its setting's bytes, and no byte outside the entries' fields and racks and the sites may
+// change.
+// Input: image header byte (see fuzz_support.h; the file is never cut and keeps its
+// signature), a patch count and patches onto the image, then edits:
+//   selector % 4 == 0  a ship field: ship, field, then the field's bytes
+//                   1  a rack value: ship, rack, which of x/y/z/projectiles, 16-bit value
+//                   2  the six settings from the bits of one byte
+//                   3  ship a takes ship b's record and racks
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "shipdata/ship_entry.h"
+#include "shipdata/ship_file.h"
+
+using namespace fuzzsupport;
+using shipdata::ShipFileData;
+
+namespace {
+
+constexpr shipdata::Setting kSettings[] = {
+    shipdata::Setting::UnlimitedLasers,     shipdata::Setting::UnlimitedProjectiles,
+    shipdata::Setting::MissionTimer,        shipdata::Setting::LaserRapidFire,
+    shipdata::Setting::ProjectileRapidFire, shipdata::Setting::InstaLok};
+
+void edit(ShipFileData& data, Cursor& in) {
+  const size_t count = data.ships.size();
+  const uint8_t selector = in.byte();
+  switch (selector % 4) {
+    case 0: {
+      shipdata::ShipRecord& ship = data.ships[in.byte() % count];
+      const auto fields = shipdata::shipRecordFields();
+      const shipdata::EntryField& f = fields[in.byte() % fields.size()];
+      std::array<uint8_t, shipdata::kShipEntrySize> bytes{};
+      for (uint32_t i = 0; i < f.width; ++i) bytes[i] = in.byte();
+      f.load(std::span<const uint8_t>(bytes).first(f.width), ship);
+      break;
+    }
+    case 1: {
+      shipdata::ShipRacks& racks = data.racks[in.byte() % count];
+      shipdata::RackPosition& rack = racks[in.byte() % racks.size()];
+      int16_t* values[] = {&rack.x, &rack.y, &rack.z, &rack.projectiles};
+      *values[in.byte() % 4] = static_cast<int16_t>(in.u16());
+      break;
+    }
+    case 2: {
+      const uint8_t bits = in.byte();
+      for (size_t k = 0; k < std::size(kSettings); ++k)
+        data.settings.setOn(kSettings[k], (bits >> k) & 1);
+      break;
+    }
+    default: {
+      const size_t a = in.byte() % count, b = in.byte() % count;
+      data.ships[a] = data.ships[b];
+      data.racks[a] = data.racks[b];
+      break;
+    }
+  }
+}
+
+// The bytes a save may write, [from, to), ascending: the listed bytes of every entry and the
+// sites.
+std::vector<std::pair<uint64_t, uint64_t>> writable(const shipdata::ReleaseInfo& rel) {
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  for (int i = 0; i < rel.shipCount; ++i) {
+    const uint64_t entry = rel.shipTableOffset + uint64_t{shipdata::kShipEntrySize} * i;
+    for (auto [at, len] : listedEntryRanges()) spans.push_back({entry + at, entry + at + len});
+  }
+  for (const auto& site : shipdata::patchSites(rel))
+    spans.push_back({site.offset, site.offset + site.offBytes.size()});
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+// Every byte outside `spans` is the same in both files.
+bool sameOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                 const std::vector<std::pair<uint64_t, uint64_t>>& spans) {
+  if (a.size() != b.size()) return false;
+  uint64_t at = 0;
+  for (auto [from, to] : spans) {
+    if (from > at && std::memcmp(a.data() + at, b.data() + at, from - at) != 0) return false;
+    at = std::max(at, to);
+  }
+  return at >= a.size() || std::memcmp(a.data() + at, b.data() + at, a.size() - at) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Cursor in(data, size);
+  const uint8_t header = in.byte() & 0x13;  // a release, maybe a longer file
+  static std::vector<uint8_t> image;
+  baseImage(header, in, image);
+  const int patches = in.byte() % 32;
+  for (int n = 0; n < patches && !in.done(); ++n)
+    applyPatch(image, imageRelease(header), in.byte(), in);
+
+  const std::string path = writeFile("GAME.OVL", image);
+  shipdata::ReadResult read = shipdata::readShipFile(path);
+  if (!read.ok()) return 0;  // a patch broke a signature: the reader target covers that
+  ShipFileData tables = std::move(read.data);
+  const shipdata::ReleaseInfo& rel = *tables.release;
+  for (int n = 0; n < 256 && !in.done(); ++n) edit(tables, in);
+
+  FUZZ_CHECK(shipdata::writeShipFile(path, tables).ok());
+  const std::vector<uint8_t>& after = readFile(path);
+  static const auto spans = [] {
+    std::array<std::vector<std::pair<uint64_t, uint64_t>>, 4> all;
+    for (size_t r = 0; r < all.size(); ++r) all[r] = writable(shipdata::releases()[r]);
+    return all;
+  }();
+  const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
+  FUZZ_CHECK(relIndex < spans.size());
+  if (!sameOutside(after, image, spans[relIndex])) fail("a byte outside the fields and sites");
+  for (const auto& site : shipdata::patchSites(rel)) {
+    const auto& want = site.bytesFor(tables.settings);
+    FUZZ_CHECK(std::equal(want.begin(), want.end(), after.begin() + site.offset));
+  }
+
+  const shipdata::ReadResult again = shipdata::readShipFile(path);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(again.data.release == tables.release);
+  FUZZ_CHECK(again.data.ships == tables.ships);
+  FUZZ_CHECK(again.data.racks == tables.racks);
+  FUZZ_CHECK(again.data.settings == tables.settings);
+
+  return 0;
+}

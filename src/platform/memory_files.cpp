@@ -1,0 +1,45 @@
+#include "platform/memory_files.h"
+
+#include <map>
+
+namespace platform::memory_files {
+namespace detail {
+bool any = false;
+}
+
+namespace {
+
+// A map keeps each file's bytes at one address while others come and go.
+std::map<std::string, Bytes, std::less<>>& files() {
+  static std::map<std::string, Bytes, std::less<>> held;
+  return held;
+}
+
+}  // namespace
+
+Bytes& put(const std::string& path, Bytes bytes) {
+  Bytes& held = files()[path];
+  held = std::move(bytes);
+  detail::any = true;
+  return held;
+}
+
+void remove(const std::string& path) {
+  files().erase(path);
+  detail::any = !files().empty();
+}
+
+void clear() {
+  files().clear();
+  detail::any = false;
+}
+
+namespace detail {
+
+Bytes* find(const std::string& path) {
+  auto it = files().find(path);
+  return it == files().end() ? nullptr : &it->second;
+}
+
+}  // namespace detail
+}  // namespace platform::memory_files
