@@ -24,6 +24,7 @@
 #include "shipdata/ship_import.h"
 #include "support/cwd_guard.h"
 #include "support/dialog_harness.h"
+#include "support/file_tree.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -33,16 +34,8 @@ namespace fs = std::filesystem;
 namespace faults = platform::faults;
 using Op = faults::Op;
 using Bytes = std::vector<uint8_t>;
-// Every file below a directory (hidden ones included) with its bytes.
-using Tree = std::map<std::string, Bytes>;
-
-Tree snapshot(const std::string& dir) {
-  Tree tree;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file())
-      tree[fs::relative(e.path(), dir).string()] = testsupport::readFile(e.path().string());
-  return tree;
-}
+using Tree = testsupport::FileTree;
+const auto snapshot = testsupport::fileTree;
 
 const shipdata::ReleaseInfo& release(const char* code) {
   return *shipdata::releaseByCode(code);

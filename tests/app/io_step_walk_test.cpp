@@ -25,6 +25,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_tables.h"
+#include "support/file_tree.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 
@@ -34,15 +35,8 @@ namespace fs = std::filesystem;
 namespace faults = platform::faults;
 using Op = faults::Op;
 using Bytes = std::vector<uint8_t>;
-using Tree = std::map<std::string, Bytes>;  // every file below a directory, hidden ones too
-
-Tree snapshot(const std::string& dir) {
-  Tree tree;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file())
-      tree[fs::relative(e.path(), dir).string()] = testsupport::readFile(e.path().string());
-  return tree;
-}
+using Tree = testsupport::FileTree;
+const auto snapshot = testsupport::fileTree;
 
 // An injected result, and the reason the user must then read (none: the call is retried).
 struct Injection {
