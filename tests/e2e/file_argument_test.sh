@@ -2,104 +2,59 @@
 # Starts the real editor with a ship data file named on the command line: it opens as with
 # File > Open (its directory becomes the current one); a file that cannot be opened shows the
 # open's message and the editor goes on with no file open.
-#   file_argument_test.sh <varkel-editor> <tests build dir>
-set -euo pipefail
+source "$(dirname "$0")/lib.sh" "$@"
 
-editor=$(realpath "$1")
-fixture=$(realpath "${2:?usage: <varkel-editor> <make_ship_fixture> <forms_demo>}")
-socket="varkel-e2e-arg-$$"
-work=$(mktemp -d)
+# start_editor ARGUMENT: the editor in $work, given the argument.
+start_editor() { start "cd '$work' && exec env TERM=xterm-256color '$editor' '$1'"; }
 
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tm capture-pane -p -t main 2>/dev/null >&2 || true
-  exit 1
-}
-
-# Waits until the screen shows the text (fixed string), at most about 10 seconds.
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if tm capture-pane -p -t main 2>/dev/null | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for '$text'"
-}
-
-wait_gone() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if ! tm capture-pane -p -t main 2>/dev/null | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for '$text' to go"
-}
-
-# File > Exit, Yes; the session must end.
+# File > Exit, Yes; the window must end.
 quit_editor() {
-  tm send-keys -t main M-f
-  wait_for "Exit"
-  tm send-keys -t main x
-  wait_for "Exit Varkel Editor"
-  tm send-keys -t main y
-  for _ in $(seq 1 100); do
-    tm has-session -t main 2>/dev/null || return 0
-    sleep 0.1
-  done
-  fail "the editor did not exit"
-}
-
-start_editor() { # start_editor <argument>
-  tm -f /dev/null new-session -d -x 80 -y 25 -s main \
-    "cd '$work' && exec env TERM=xterm-256color '$editor' '$1'"
-  tm set -sg escape-time 10
+  keys M-f
+  need "Exit" "the File menu"
+  keys x
+  need "Exit Varkel Editor" "the exit question"
+  keys y
+  wait_ended || { fail "the editor did not exit"; finish; }
 }
 
 mkdir -p "$work/mods" "$work/other"
-"$fixture" 1.2 7 "$work/mods/game.ovl" --save-stable >/dev/null
+"$fixture" 1.2 7 "$work/mods/game.ovl" --save-stable >/dev/null || exit 1
 cp "$work/mods/game.ovl" "$work/before.ovl"
 head -c 4000 /dev/urandom >"$work/other/junk.ovl"
 
 # A good file, named in lower case with a relative path.
 start_editor mods/game.ovl
-wait_for "Open File: GAME.OVL"
-wait_for "V1.2 (B-Wing)"
-wait_for "1200"
+need "Open File: GAME.OVL" "the status line names the file"
+need "V1.2 (B-Wing)" "the release"
+need "1200" "ship 0's engine power"
 # The file's directory is the current one: File > Open lists its files.
-tm send-keys -t main M-f
-wait_for "Open..."
-tm send-keys -t main o
-wait_for "Open File..."
-wait_for "GAME.OVL"
-tm capture-pane -p -t main | grep -qF "   mods " || fail "the file dialog is not in the file's directory"
-tm send-keys -t main Escape
-wait_gone "Open File..."
+keys M-f
+need "Open..." "the File menu"
+keys o
+need "Open File..." "the file dialog"
+need "GAME.OVL" "the file list"
+screen_has "   mods " || fail "the file dialog is not in the file's directory"
+keys Escape
+expect_gone "Open File..." "Escape closes the file dialog" || finish
 quit_editor
 cmp -s "$work/mods/game.ovl" "$work/before.ovl" || fail "opening changed the file"
 
 # A file that is no ship data file: the open's message, then the editor with no file.
 start_editor other/junk.ovl
-wait_for "Invalid .OVL File"
-tm send-keys -t main Enter
-wait_gone "Invalid .OVL File"
-wait_for "Varkel Ship Editor"
-tm capture-pane -p -t main | grep -qF "GAME.OVL" && fail "a file is shown as open"
-tm capture-pane -p -t main | grep -qF "JUNK.OVL" && fail "the refused file is shown as open"
+need "Invalid .OVL File" "the open's message"
+keys Enter
+expect_gone "Invalid .OVL File" "Enter closes the message" || finish
+need "Varkel Ship Editor" "the main window"
+screen_has "GAME.OVL" && fail "a file is shown as open"
+screen_has "JUNK.OVL" && fail "the refused file is shown as open"
 quit_editor
 
 # A name that is not there.
 start_editor mods/none.ovl
-wait_for "OVL File Not Found"
-tm send-keys -t main Enter
-wait_gone "OVL File Not Found"
-wait_for "Varkel Ship Editor"
+need "OVL File Not Found" "the open's message"
+keys Enter
+expect_gone "OVL File Not Found" "Enter closes the message" || finish
+need "Varkel Ship Editor" "the main window"
 quit_editor
-echo "PASS"
+
+finish

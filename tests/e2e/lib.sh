@@ -1,5 +1,6 @@
-# Shared steps of the end-to-end tests. Each test drives one program in a detached 80 x 25 window
-# of a tmux server of its own:
+# Shared steps of the end-to-end tests. Each test drives one program in a detached window (80 x 25
+# unless the test sets $e2e_cols or $e2e_rows, for example `e2e_rows=24 start ...`) of a tmux
+# server of its own:
 #
 #   source "$(dirname "$0")/lib.sh" "$@"
 #
@@ -44,7 +45,7 @@ fi
 
 # start [new-session options...] COMMAND: the window every later step talks to.
 start() {
-  tm new-session -d -s e2e -x 80 -y 25 "$@"
+  tm new-session -d -s e2e -x "${e2e_cols:-80}" -y "${e2e_rows:-25}" "$@"
   tm set -g status off
   tm set -sg escape-time 10
 }
@@ -62,6 +63,8 @@ screen() { tm capture-pane -p -t e2e; }
 screen_has() { screen | grep -qF -- "$1"; }
 # The format variable of the window, for example alternate_on or cursor_flag.
 pane_flag() { tm display -p -t e2e "#{$1}"; }
+# resize COLS ROWS: the window takes the new size, as a terminal the user resizes.
+resize() { tm resize-window -t e2e -x "$1" -y "$2"; }
 
 # wait_for TEXT [TENTHS]: until the screen shows the text (default 10 s).
 wait_for() {
@@ -71,6 +74,13 @@ wait_for() {
 # wait_gone TEXT [TENTHS]: until the screen no longer shows the text (default 10 s).
 wait_gone() {
   for _ in $(seq "${2:-100}"); do screen_has "$1" || return 0; sleep 0.1; done
+  return 1
+}
+
+# wait_ended [TENTHS]: until the program of the window has ended and the window with it (default
+# 10 s).
+wait_ended() {
+  for _ in $(seq "${1:-100}"); do tm has-session -t e2e 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
 
