@@ -408,11 +408,18 @@ std::vector<InputEvent> InputDecoder::finish() {
 }
 
 void InputDecoder::endPaste(std::vector<InputEvent>& out) {
-  // A start marker inside a paste carries no text.
-  for (size_t at = paste_.find(kPasteStart); at != std::string::npos;
-       at = paste_.find(kPasteStart, at))
-    paste_.erase(at, kPasteStart.size());
-  std::string text = pasteToCp437(paste_);
+  // A start marker inside a paste carries no text, nor one that removing another leaves
+  // behind. One pass, as a paste may hold many: the marker begins with its only ESC, so
+  // dropping each one as it completes gives what removing them over and over would.
+  std::string kept;
+  kept.reserve(paste_.size());
+  for (char c : paste_) {
+    kept += c;
+    if (kept.size() >= kPasteStart.size() &&
+        std::string_view(kept).substr(kept.size() - kPasteStart.size()) == kPasteStart)
+      kept.resize(kept.size() - kPasteStart.size());
+  }
+  std::string text = pasteToCp437(kept);
   paste_.clear();
   inPaste_ = false;
   if (!text.empty()) out.emplace_back(PasteEvent{std::move(text)});

@@ -273,6 +273,9 @@ TEST(InputDecoderTest, BracketedPasteIsOneEventOfCodePage437Text) {
        "\033[200~x\033[Ay\033\033fz\033[201~",
        {paste("x[Ayfz")}},
       {"a start marker inside is dropped", "\033[200~a\033[200~b\033[201~", {paste("ab")}},
+      {"and one that dropping another leaves behind",
+       "\033[200~a\033[20\033[200~0~b\033[201~",
+       {paste("ab")}},
       {"control bytes inside dropped", "\033[200~a\x03\x7f\x1a b\033[201~", {paste("a b")}},
       {"empty paste gives nothing", "\033[200~\033[201~", {}},
       {"stray end marker ignored", "\033[201~q", {k('Q', 0, 'q')}},
@@ -306,6 +309,17 @@ TEST(InputDecoderTest, AnUnterminatedPasteNeitherTypesKeysNorGrowsWithoutBound) 
   EXPECT_TRUE(decoder.feed("\033[200~late").empty());
   EXPECT_EQ(describe(decoder.finish()), describe({paste("late")}));
   EXPECT_EQ(describe(decoder.feed("a")), describe({k('A', 0, 'a')}));
+}
+
+// Thousands of start markers inside one paste (within its size bound): dropped in one pass.
+TEST(InputDecoderTest, APasteOfManyStartMarkersKeepsItsText) {
+  std::string stream = "\033[200~";
+  for (int i = 0; i < 5000; ++i) stream += "\033[200~x";
+  stream += "\033[201~";
+  InputDecoder decoder;
+  const auto events = decoder.feed(stream);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<PasteEvent>(events[0]).bytes, std::string(5000, 'x'));
 }
 
 TEST(InputDecoderTest, PasteTextConversion) {
