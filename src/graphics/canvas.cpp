@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "graphics/raster.h"
+
 namespace graphics {
 namespace {
 
@@ -154,25 +156,9 @@ void Canvas::pixelLine(PixelPoint from, PixelPoint to, int colour) {
       (from.col >= kWidth && to.col >= kWidth) || (from.row >= kHeight && to.row >= kHeight)) {
     return;
   }
-  long long x = from.col, y = from.row;
-  const long long dx = std::llabs(static_cast<long long>(to.col) - x);
-  const long long dy = -std::llabs(static_cast<long long>(to.row) - y);
-  const int sx = from.col < to.col ? 1 : -1;
-  const int sy = from.row < to.row ? 1 : -1;
-  long long err = dx + dy;
-  while (true) {
+  rasterLine(from.col, from.row, to.col, to.row, [&](long long x, long long y) {
     setPixel(static_cast<int>(x), static_cast<int>(y), colour);
-    if (x == to.col && y == to.row) break;
-    const long long e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  });
 }
 
 void Canvas::line(double x0, double y0, double x1, double y1, int colour) {
@@ -197,27 +183,9 @@ void Canvas::circle(double x, double y, double radius, int colour) {
       std::max(std::abs(static_cast<double>(c.row)), std::abs(c.row - (kHeight - 1.0)));
   if (std::sqrt(farX * farX + farY * farY) < r - 1.0) return;
 
-  auto plot8 = [&](int dx, int dy) {
-    setPixel(c.col + dx, c.row + dy, ink);
-    setPixel(c.col - dx, c.row + dy, ink);
-    setPixel(c.col + dx, c.row - dy, ink);
-    setPixel(c.col - dx, c.row - dy, ink);
-    setPixel(c.col + dy, c.row + dx, ink);
-    setPixel(c.col - dy, c.row + dx, ink);
-    setPixel(c.col + dy, c.row - dx, ink);
-    setPixel(c.col - dy, c.row - dx, ink);
-  };
-  long long dx = 0, dy = r, d = 1 - r;
-  while (dx <= dy) {
-    plot8(static_cast<int>(dx), static_cast<int>(dy));
-    if (d < 0) {
-      d += 2 * dx + 3;
-    } else {
-      d += 2 * (dx - dy) + 5;
-      --dy;
-    }
-    ++dx;
-  }
+  rasterCircle(c.col, c.row, r, [&](long long px, long long py) {
+    setPixel(static_cast<int>(px), static_cast<int>(py), ink);
+  });
 }
 
 void Canvas::paint(double x, double y, int fillColour, int borderColour) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/raster.h"
+
 namespace graphics {
 namespace {
 
@@ -75,23 +77,8 @@ void CellGrid::dotLine(Dot from, Dot to, int colour, uint8_t stroke) {
   if ((from.col < 0 && to.col < 0) || (from.row < 0 && to.row < 0) ||
       (from.col >= width && to.col >= width) || (from.row >= height && to.row >= height))
     return;
-  long long x = from.col, y = from.row;
-  const long long dx = std::llabs(to.col - x), dy = -std::llabs(to.row - y);
-  const int sx = from.col < to.col ? 1 : -1, sy = from.row < to.row ? 1 : -1;
-  long long err = dx + dy;
-  while (true) {
-    setDot(x, y, colour, stroke);
-    if (x == to.col && y == to.row) break;
-    const long long e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  rasterLine(from.col, from.row, to.col, to.row,
+             [&](long long x, long long y) { setDot(x, y, colour, stroke); });
 }
 
 void CellGrid::point(double x, double y, int colour) {
@@ -120,27 +107,7 @@ void CellGrid::circle(double x, double y, double radius, int colour) {
   const long long width = static_cast<long long>(cols_) * kDotCols;
   const long long height = static_cast<long long>(rows_) * kDotRows;
   if (c.col + r < 0 || c.row + r < 0 || c.col - r >= width || c.row - r >= height) return;
-  auto plot8 = [&](long long dx, long long dy) {
-    setDot(c.col + dx, c.row + dy, colour, kRing);
-    setDot(c.col - dx, c.row + dy, colour, kRing);
-    setDot(c.col + dx, c.row - dy, colour, kRing);
-    setDot(c.col - dx, c.row - dy, colour, kRing);
-    setDot(c.col + dy, c.row + dx, colour, kRing);
-    setDot(c.col - dy, c.row + dx, colour, kRing);
-    setDot(c.col + dy, c.row - dx, colour, kRing);
-    setDot(c.col - dy, c.row - dx, colour, kRing);
-  };
-  long long dx = 0, dy = r, d = 1 - r;
-  while (dx <= dy) {
-    plot8(dx, dy);
-    if (d < 0) {
-      d += 2 * dx + 3;
-    } else {
-      d += 2 * (dx - dy) + 5;
-      --dy;
-    }
-    ++dx;
-  }
+  rasterCircle(c.col, c.row, r, [&](long long x, long long y) { setDot(x, y, colour, kRing); });
 }
 
 void CellGrid::fill(double x, double y, int fillColour, int /*borderColour*/) {
