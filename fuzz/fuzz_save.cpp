@@ -124,12 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::equal(want.begin(), want.end(), after.begin() + site.offset));
   }
 
-  const shipdata::ReadResult again = shipdata::readShipFile(path);
-  FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(again.data.release == tables.release);
-  FUZZ_CHECK(again.data.ships == tables.ships);
-  FUZZ_CHECK(again.data.racks == tables.racks);
-  FUZZ_CHECK(again.data.settings == tables.settings);
+  checkReadsAs(path, tables);
 
   return 0;
 }

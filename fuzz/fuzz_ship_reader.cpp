@@ -57,11 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (after != image) fail("written file differs from the image with its sites set");
 
-  ReadResult again = shipdata::readShipFile(path);
-  FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(again.data.release == got.release);
-  FUZZ_CHECK(again.data.ships == got.ships);
-  FUZZ_CHECK(again.data.racks == got.racks);
-  FUZZ_CHECK(again.data.settings == got.settings);
+  checkReadsAs(path, got);
   return 0;
 }

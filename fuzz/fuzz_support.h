@@ -142,4 +142,14 @@ inline void applyPatch(std::vector<uint8_t>& image, const shipdata::ReleaseInfo&
   }
 }
 
+// The file at path reads back as exactly these tables and settings.
+inline void checkReadsAs(const std::string& path, const shipdata::ShipFileData& expected) {
+  const shipdata::ReadResult again = shipdata::readShipFile(path);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(again.data.release == expected.release);
+  FUZZ_CHECK(again.data.ships == expected.ships);
+  FUZZ_CHECK(again.data.racks == expected.racks);
+  FUZZ_CHECK(again.data.settings == expected.settings);
+}
+
 }  // namespace fuzzsupport
