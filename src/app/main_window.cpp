@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/print_report.h"
 #include "dialogs/numeric_box.h"
 #include "forms/desktop.h"
 #include "shipdata/number_text.h"
@@ -291,12 +292,10 @@ std::array<forms::Label*, 6> ShipWindow::statusLabels() const {
 }
 
 void ShipWindow::showSettings(const shipdata::GlobalSettings& settings, uint8_t color) {
-  const bool on[6] = {settings.unlimitedLasers,     settings.unlimitedProjectiles,
-                      !settings.timerStopped,       settings.laserRapidFire,
-                      settings.projectileRapidFire, settings.instaLok};
+  const auto captions = statusCaptionsFor(settings);
   const auto labels = statusLabels();
   for (size_t i = 0; i < labels.size(); ++i) {
-    labels[i]->setCaption(on[i] ? " ON" : " OFF");
+    labels[i]->setCaption(captions[i]);
     labels[i]->setForeColor(color);
   }
 }

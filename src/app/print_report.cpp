@@ -14,6 +14,18 @@ void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter) {
       prompter.inputBox("Enter name of output file", "Print to File", "SHIPINFO.OUT");
 }
 
+std::array<std::string, kStatusCaptionCount> statusCaptionsFor(
+    const shipdata::GlobalSettings& settings) {
+  using shipdata::Setting;
+  constexpr Setting kOrder[kStatusCaptionCount] = {
+      Setting::UnlimitedLasers, Setting::UnlimitedProjectiles, Setting::MissionTimer,
+      Setting::LaserRapidFire,  Setting::ProjectileRapidFire,  Setting::InstaLok};
+  std::array<std::string, kStatusCaptionCount> captions;
+  for (size_t i = 0; i < captions.size(); ++i)
+    captions[i] = settings.on(kOrder[i]) ? " ON" : " OFF";
+  return captions;
+}
+
 ShipReportInput reportInputFrom(const shipdata::ProgramState& state, std::string openFileCaption,
                                 std::array<std::string, kStatusCaptionCount> statusCaptions,
                                 const ReportClock& clock) {

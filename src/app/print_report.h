@@ -20,6 +20,11 @@ void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter);
 
 using ReportClock = std::function<ReportTimestamp()>;
 
+// The captions the settings' status labels show for these settings, " ON" or " OFF" (the timer
+// reads " ON" while it runs), in StatusCaption order.
+std::array<std::string, kStatusCaptionCount> statusCaptionsFor(
+    const shipdata::GlobalSettings& settings);
+
 // Gathers what the report prints: the tables of the state, the captions as the main window
 // shows them (status captions in StatusCaption order) and the time from the clock. The input
 // refers to the state's tables: print it before they change.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/print_report.h"
 #include "app/ship_report.h"
 #include "cli/ship_diff.h"
 #include "cli/ship_json.h"
@@ -127,14 +128,7 @@ int reportCommand(const std::string& file, bool detailed, std::ostream& out, std
   if (!data) return kStatusError;
   shipdata::ProgramState state;
   state.adopt(std::move(*data), platform::toUpper(baseName(file)), platform::absolutePath(file));
-  // The captions the main window shows for the settings, in the report's order.
-  constexpr shipdata::Setting kOrder[app::kStatusCaptionCount] = {
-      shipdata::Setting::UnlimitedLasers,     shipdata::Setting::UnlimitedProjectiles,
-      shipdata::Setting::MissionTimer,        shipdata::Setting::LaserRapidFire,
-      shipdata::Setting::ProjectileRapidFire, shipdata::Setting::InstaLok};
-  std::array<std::string, app::kStatusCaptionCount> captions;
-  for (size_t i = 0; i < captions.size(); ++i)
-    captions[i] = state.settings.on(kOrder[i]) ? " ON" : " OFF";
+  const auto captions = app::statusCaptionsFor(state.settings);
   out << app::buildShipReport(app::reportInputFrom(state, state.currentFileName, captions, clock),
                               detailed);
   out.flush();
