@@ -133,6 +133,19 @@ void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<u
       putI16(e.subspan(kRacksOffset + kRackSize * j + f.offset, f.width), racks[j].*f.member);
 }
 
+platform::IoResult readShipTable(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                 ShipTable& ships, RackTable& racks) {
+  const auto count = static_cast<size_t>(release.shipCount);
+  std::vector<uint8_t> table(count * kShipEntrySize);
+  if (platform::IoResult io = file.read(release.shipTableOffset, table); !io) return io;
+  ships.assign(count, ShipRecord{});
+  racks.assign(count, ShipRacks{});
+  for (size_t i = 0; i < count; ++i)
+    decodeShipEntry(std::span<const uint8_t>(table).subspan(i * kShipEntrySize, kShipEntrySize),
+                    ships[i], racks[i]);
+  return {};
+}
+
 platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
                                   const ShipRecord& ship, const ShipRacks& racks) {
   EncodedEntry entry{};

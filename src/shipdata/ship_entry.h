@@ -52,6 +52,10 @@ std::span<const ByteRange> ownedEntryRanges();
 void decodeShipEntry(std::span<const uint8_t> entry, ShipRecord& ship, ShipRacks& racks);
 void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<uint8_t> entry);
 
+// Reads the release's whole ship table from an open file (one read) and decodes every entry.
+platform::IoResult readShipTable(const platform::BinaryFile& file, const ReleaseInfo& release,
+                                 ShipTable& ships, RackTable& racks);
+
 // Writes ship `index` of the release's table into the file: its owned ranges only.
 platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
                                   const ShipRecord& ship, const ShipRacks& racks);

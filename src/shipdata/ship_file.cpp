@@ -95,19 +95,12 @@ ReadResult readShipFile(const std::string& path) {
   platform::BinaryFile& file = *opened.file;
   const ReleaseInfo* release = opened.release;
 
-  const auto count = static_cast<size_t>(release->shipCount);
-  std::vector<uint8_t> table(count * kShipEntrySize);
-  if (IoResult r = file.read(release->shipTableOffset, table); !r) {
+  ShipFileData data;
+  data.release = release;
+  if (IoResult r = readShipTable(file, *release, data.ships, data.racks); !r) {
     out.error = r.error;
     return out;
   }
-  ShipFileData data;
-  data.release = release;
-  data.ships.assign(count, ShipRecord{});
-  data.racks.assign(count, {});
-  for (size_t i = 0; i < count; ++i)
-    decodeShipEntry(std::span<const uint8_t>(table).subspan(i * kShipEntrySize, kShipEntrySize),
-                    data.ships[i], data.racks[i]);
 
   // The sites are read in full, though only their first bytes decide the settings.
   for (const PatchSite& site : patchSites(*release)) {

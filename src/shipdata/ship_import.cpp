@@ -70,17 +70,8 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
     OpenedShipFile source = openShipDataFile(sourcePath, ShipFileAccess::Read);
     result.sourceRelease = source.release;
     if (!source.ok()) return openFailure(result, source, true);
-    const ReleaseInfo& release = *source.release;
-    const auto count = static_cast<size_t>(release.shipCount);
-    std::vector<uint8_t> table(count * kShipEntrySize);
-    IoResult io = source.file->read(release.shipTableOffset, table);
+    IoResult io = readShipTable(*source.file, *source.release, ships, racks);
     if (!io) return failure(result, Status::IoError, true, "Cannot read source file: " + io.error);
-    ships.resize(count);
-    racks.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      decodeShipEntry(std::span<const uint8_t>(table).subspan(i * kShipEntrySize, kShipEntrySize),
-                      ships[i], racks[i]);
-    }
     io = source.file->close();
     if (!io) return failure(result, Status::IoError, true, "Cannot close source file: " + io.error);
   }
