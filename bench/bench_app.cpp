@@ -1,8 +1,11 @@
-// The main window: opening a file into it, switching ships, rendering it to cells, and the
-// rack picture from drawing to terminal text.
+// The main window: opening a file into it, switching ships, rendering it to cells and to the
+// terminal's bytes, and the rack picture from drawing to terminal text.
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/file_commands.h"
 #include "app/main_window.h"
@@ -14,6 +17,8 @@
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 #include "terminal/picture_view.h"
+#include "terminal/screen_painter.h"
+#include "terminal/terminal_codes.h"
 
 namespace {
 
@@ -75,6 +80,36 @@ void BM_RenderMainWindowToCells(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(editor.desktop.render());
 }
 BENCHMARK(BM_RenderMainWindowToCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The bytes for the terminal: the whole main window (as at start or after a resize), or only
+// what selecting the next ship changed.
+void BM_PaintMainWindowForTheTerminal(benchmark::State& state) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (!terminal::loadTerminfo("xterm-256color", -1)) {
+    state.SkipWithError("no terminfo entry for xterm-256color");
+    return;
+  }
+  OpenEditor editor;
+  app::ShipWindow& w = editor.slot.get();
+  terminal::ScreenPainter painter(terminal::terminfoCodes(), true);
+  painter.setSize(forms::kScreenRows, forms::kScreenCols);
+  const bool full = state.range(0) == 0;
+  int i = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    if (full) {
+      painter.invalidate();
+    } else {
+      w.lbShips.setListIndex(i);
+      i = (i + 1) % w.lbShips.listCount();
+    }
+    const std::string out = painter.frame(editor.desktop.render(), 0, 0, std::nullopt);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PaintMainWindowForTheTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 std::array<graphics::RackXYZ, graphics::kRackCount> benchRacks() {
   std::array<graphics::RackXYZ, graphics::kRackCount> racks{};

@@ -1,10 +1,8 @@
 #define NCURSES_NOMACROS
 #include "terminal/picture_view.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -199,12 +197,6 @@ void waitForKey() {
   if (haveTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-std::string capability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
-
 // Pixel size of one cell from the terminal, 10 x 20 when it does not say.
 void cellPixels(int cols, int rows, int& width, int& height) {
   winsize ws{};
@@ -359,11 +351,7 @@ void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerm
   }
   const bool pixels = !image.empty();
 
-  const std::string enterScreen = capability("smcup");
-  def_prog_mode();
-  endwin();
-
-  std::string out = enterScreen + "\033[0m\033[2J\033[H\033[?25l";
+  std::string out = "\033[0m\033[2J\033[H\033[?25l";
   if (pixels) {
     out += cursorTo(0, imageLeft) + image;
   } else {
@@ -384,10 +372,6 @@ void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerm
   if (pixels && terminal.mode == PictureMode::Kitty)
     back += "\033_Ga=d\033\\";  // kitty keeps images until deleted
   writeAll(back);
-  reset_prog_mode();
-  curs_set(1);  // the cursor is visible again; keep curses' idea of it right
-  clearok(curscr, TRUE);
-  refresh();
 }
 
 }  // namespace terminal

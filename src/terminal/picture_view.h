@@ -52,10 +52,9 @@ struct PictureTerminal {
   int rows = 25;
 };
 
-// Leaves curses, shows the picture centred, waits for one key (the whole key is read and
-// discarded) and returns to the text screen exactly as it was. A pixel picture whose library
-// cannot be loaded is shown in cells with a line saying why. Needs an initialised curses
-// screen.
+// Clears the terminal, shows the picture centred, waits for one key (the whole key is read
+// and discarded) and clears the terminal again for the caller to repaint. A pixel picture
+// whose library cannot be loaded is shown in cells with a line saying why.
 void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerminal& terminal);
 
 }  // namespace terminal

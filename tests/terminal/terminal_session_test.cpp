@@ -1,7 +1,5 @@
-#define NCURSES_NOMACROS
 #include "terminal/terminal_session.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,10 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "support/vt_screen.h"
 #include "terminal/input_router.h"
 
 namespace terminal {
@@ -92,6 +91,9 @@ class PtyChild {
   std::string output_;
 };
 
+// The session's restore on leaving starts by turning bracketed paste off.
+constexpr std::string_view kModesOffStart = "\033[?2004l";
+
 struct ChildRun {
   std::string output;  // everything the child wrote to its terminal
   int status = 0;
@@ -106,19 +108,6 @@ ChildRun onPseudoTerminal(const char* term, Body body) {
   run.status = child.finish();
   run.output = child.output();
   return run;
-}
-
-// What the child reports after its session has ended, between markers of its own.
-constexpr std::string_view kReportStart = "<report>", kReportEnd = "</report>";
-void printReport(const std::string& report) {
-  const std::string out = std::string(kReportStart) + report + std::string(kReportEnd);
-  (void)!write(STDOUT_FILENO, out.data(), out.size());
-}
-std::string reportIn(const std::string& output) {
-  const size_t start = output.rfind(kReportStart);
-  if (start == std::string::npos) return "no report";
-  const size_t from = start + kReportStart.size();
-  return output.substr(from, output.find(kReportEnd, from) - from);
 }
 
 // A screen to paint: fixed cells, key presses handed to a callback.
@@ -138,14 +127,6 @@ class TestSurface : public forms::Surface {
   std::function<void(const forms::KeyEvent&)> onKey;
   bool quit = false;
 };
-
-// The characters curses holds for the terminal at row, col (what the next refresh shows).
-std::string cursesText(int row, int col, int length) {
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int n = mvinnstr(row, col, text.data(), length);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return text;
-}
 
 TEST(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndByTheSignal) {
   for (int sig : {SIGQUIT, SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
@@ -238,26 +219,8 @@ TEST(CellLookTest, PaletteColoursInEachColourMode) {
   }
 }
 
-// Every pair of colours gets a pair number of its own within what the terminal has (257 pairs
-// for 16 colours, 64 for 8); black on black is pair 0 with 8 colours, the only one there is.
-TEST(CellLookTest, EachColourCombinationHasItsOwnPair) {
-  for (int mode : {16, 8}) {
-    std::set<short> seen;
-    for (int fg = 0; fg < mode; ++fg) {
-      for (int bg = 0; bg < mode; ++bg) {
-        const short pair = colourPair(mode, CellLook{fg, bg});
-        EXPECT_TRUE(seen.insert(pair).second) << mode << ": " << fg << " on " << bg;
-        EXPECT_GE(pair, mode == 16 ? 1 : 0);
-        EXPECT_LT(pair, mode == 16 ? 257 : 64);
-      }
-    }
-  }
-  EXPECT_EQ(colourPair(8, CellLook{0, 0}), 0);
-  EXPECT_EQ(colourPair(0, cellLook(0, 15, 1)), 0);
-}
-
-// The session paints each palette colour as the terminal can show it: what curses holds for
-// the cells is read back in the child (colours of the pair, bold, reverse).
+// The session paints each palette colour as the terminal can show it: the bytes it wrote are
+// played on a test terminal and each cell's colours, bold and reverse read from there.
 TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   const struct {
     const char* term;
@@ -265,103 +228,103 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   } cases[] = {{"xterm-256color", 16}, {"xterm", 8}, {"vt100", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
-    PtyChild child(c.term, 25, 80, [mode = c.colourMode] {
+    PtyChild child(c.term, 25, 80, [] {
       TestSurface surface;
       for (int fg = 0; fg < 16; ++fg)
         for (int bg = 0; bg < 16; ++bg)
           surface.screen.put(fg, bg, 'A' + static_cast<uint8_t>(bg), static_cast<uint8_t>(fg),
                              static_cast<uint8_t>(bg));
-      std::string report;
-      {
-        TerminalSession session;
-        session.attach(surface);
-        session.refresh();
-        for (int fg = 0; fg < 16; ++fg) {
-          for (int bg = 0; bg < 16; ++bg) {
-            cchar_t cell;
-            wchar_t text[CCHARW_MAX + 1] = {};
-            attr_t attributes = 0;
-            short pair = 0;
-            mvin_wch(fg, bg, &cell);
-            getcchar(&cell, text, &attributes, &pair, nullptr);
-            short f = -1, b = -1;
-            if (mode > 0) pair_content(pair, &f, &b);
-            const CellLook want = expectedLook(mode, fg, bg);
-            const CellLook got{f, b, (attributes & A_BOLD) != 0, (attributes & A_REVERSE) != 0};
-            if (!(got == want) || text[0] != L'A' + bg)
-              report +=
-                  std::string(" ") + kPaletteLooks[fg].name + " on " + kPaletteLooks[bg].name + ";";
-          }
-        }
-      }
-      printReport(report);
+      surface.screen.text(24, 0, "painted", forms::kBlack, forms::kLightGrey);
+      TerminalSession session;
+      session.attach(surface);
+      session.refresh();
     });
     ASSERT_TRUE(child.started());
     const int status = child.finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(reportIn(child.output()), "") << "cells painted wrongly:";
+    const std::string& out = child.output();
+    // What the terminal showed before the session left its screen.
+    testsupport::VtScreen terminal(25, 80);
+    terminal.feed(out.substr(0, out.rfind(kModesOffStart)));
+    ASSERT_EQ(terminal.text(24, 0, 7), "painted");
+    std::string wrong;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 16; ++bg) {
+        const testsupport::VtCell& cell = terminal.at(fg, bg);
+        const CellLook want = expectedLook(c.colourMode, fg, bg);
+        const CellLook got{cell.fg, cell.bg, cell.bold, cell.reverse};
+        if (!(got == want) || cell.ch != U'A' + static_cast<char32_t>(bg))
+          wrong +=
+              std::string(" ") + kPaletteLooks[fg].name + " on " + kPaletteLooks[bg].name + ";";
+      }
+    }
+    EXPECT_EQ(wrong, "") << "cells painted wrongly:";
   }
 }
 
 // Too small: the message alone, at the top left, cut to the width. Grown: the 80 x 25 screen,
-// centred. Each change of size reaches the session as a SIGWINCH from the terminal.
+// centred. Each change of size reaches the session as a SIGWINCH from the terminal; after each
+// the session repaints everything, so what it wrote from then on is played on a test terminal
+// of the new size.
 TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   constexpr std::string_view kMark = "Resize mark: 80x25";
   PtyChild child("xterm-256color", 20, 60, [kMark] {
     TestSurface surface;
     surface.screen.text(12, 31, kMark, forms::kBlack, forms::kLightGrey);
-    std::string report;
     int keys = 0;
-    // Each key tells where the mark and the top left corner stand in curses' screen now.
     surface.onKey = [&](const forms::KeyEvent& event) {
-      int rows = 0, cols = 0;
-      getmaxyx(stdscr, rows, cols);
-      const auto origin = screenOrigin(rows, cols);
-      report += std::to_string(rows) + "x" + std::to_string(cols) + ":";
-      if (origin) {
-        report += cursesText(origin->row + 12, origin->col + 31, static_cast<int>(kMark.size()));
-        report += "|" + cursesText(0, 0, 20) + ";";
-      }
       surface.screen.text(24, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
                           forms::kLightGrey);
       if (event.ch == 'q') surface.quit = true;
     };
-    {
-      TerminalSession session;
-      session.run(surface);
-    }
-    printReport(report);
+    TerminalSession session;
+    session.run(surface);
   });
   ASSERT_TRUE(child.started());
   const std::string kMessage = kTooSmallMessage;
   ASSERT_TRUE(child.waitFor(kMessage)) << child.output();
 
-  size_t from = child.output().size();
-  child.resize(27, 84);
-  ASSERT_TRUE(child.waitFor(kMark, from)) << "no repaint after growing";
-  from = child.output().size();
+  struct Phase {
+    int rows, cols;
+    size_t from;
+  };
+  std::vector<Phase> phases{{20, 60, 0}};
+  const auto resize = [&](int rows, int cols) {
+    phases.push_back({rows, cols, child.output().size()});
+    child.resize(rows, cols);
+  };
+  resize(27, 84);
+  ASSERT_TRUE(child.waitFor(kMark, phases.back().from)) << "no repaint after growing";
   child.type("s");
-  ASSERT_TRUE(child.waitFor("Keys seen: 1", from));  // handled before the next change of size
-
-  from = child.output().size();
-  child.resize(24, 30);
-  ASSERT_TRUE(child.waitFor(kMessage.substr(0, 30), from)) << "no message after shrinking";
-
-  from = child.output().size();
-  child.resize(25, 80);
-  ASSERT_TRUE(child.waitFor(kMark, from)) << "no repaint at the exact size";
+  ASSERT_TRUE(child.waitFor("Keys seen: 1", phases.back().from));
+  resize(24, 30);
+  ASSERT_TRUE(child.waitFor(kMessage.substr(0, 30), phases.back().from))
+      << "no message after shrinking";
+  resize(25, 80);
+  ASSERT_TRUE(child.waitFor(kMark, phases.back().from)) << "no repaint at the exact size";
   child.type("q");
-
   const int status = child.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string blank(20, ' ');
-  EXPECT_EQ(reportIn(child.output()), "27x84:" + std::string(kMark) + "|" + blank +
-                                          ";25x80:" + std::string(kMark) + "|" + blank + ";");
-  // The narrow message is cut at the terminal's edge, not wrapped onto the next line.
+
+  // Each phase as the terminal showed it at its end (the last one before the session left).
   const std::string& out = child.output();
-  const size_t narrow = out.find(kMessage.substr(0, 30), out.find(kMark));
-  ASSERT_NE(narrow, std::string::npos);
-  EXPECT_EQ(out.find(kMessage.substr(30), narrow), std::string::npos);
+  std::vector<testsupport::VtScreen> shown;
+  for (size_t i = 0; i < phases.size(); ++i) {
+    const size_t to = i + 1 < phases.size() ? phases[i + 1].from : out.rfind(kModesOffStart);
+    shown.emplace_back(phases[i].rows, phases[i].cols);
+    shown.back().feed(out.substr(phases[i].from, to - phases[i].from));
+  }
+  const std::string blank20(20, ' ');
+  EXPECT_EQ(shown[0].text(0, 0, 60), kMessage + std::string(60 - kMessage.size(), ' '));
+  EXPECT_EQ(shown[1].text(1 + 12, 2 + 31, static_cast<int>(kMark.size())), kMark);
+  EXPECT_EQ(shown[1].text(1 + 24, 2, 12), "Keys seen: 1");
+  EXPECT_EQ(shown[1].text(0, 0, 20), blank20) << "outside the screen stays blank";
+  // The narrow message is cut at the terminal's edge, not wrapped onto the next line.
+  EXPECT_EQ(shown[2].text(0, 0, 30), kMessage.substr(0, 30));
+  EXPECT_EQ(shown[2].text(1, 0, 30), std::string(30, ' '));
+  EXPECT_EQ(shown[2].scrolled(), 0);
+  EXPECT_EQ(shown[3].text(12, 31, static_cast<int>(kMark.size())), kMark);
+  EXPECT_EQ(shown[3].text(24, 0, 12), "Keys seen: 2") << "the q is painted before leaving";
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+#include "terminal/screen_painter.h"
+
+#include <cwchar>
+#include <utility>
+
+#include "forms/cp437.h"
+#include "terminal/picture_view.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kLongestGap = 4;
+
+// The accented letters and Greek of code page 437: under a plain ASCII terminal they would pass
+// for other letters, so they show as '?' like every other character ASCII lacks.
+bool isCp437Letter(uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0xA7) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+void appendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+}  // namespace
+
+CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
+  fg &= 15;
+  bg &= 15;
+  CellLook look;
+  if (colourMode == 16) {
+    look.foreground = kTerminalColour[fg];
+    look.background = kTerminalColour[bg];
+  } else if (colourMode == 8) {
+    look.foreground = kTerminalColour[fg & 7];
+    look.background = kTerminalColour[bg & 7];
+    look.bold = fg >= 8;
+  } else {
+    // The paper colours of windows, boxes and the desktop stay plain text; the dark
+    // backgrounds are what the toolkit highlights with (selection, menu bar, title bar).
+    look.reverse = bg != forms::kLightGrey && bg != forms::kWhite && bg != forms::kCyan;
+  }
+  return look;
+}
+
+// A UTF-8 terminal gets the character itself, or the replacement mark for control characters
+// and for characters that do not take exactly one column (the screen is a grid). Otherwise the
+// toolkit's frames, blocks and arrows are drawn in ASCII and any other character ASCII lacks
+// shows as '?'.
+char32_t shownChar(char32_t ch, bool utf8) {
+  if (ch == 0) return U' ';
+  if (ch >= 0x20 && ch < 0x7F) return ch;
+  if (utf8) {
+    const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    if (!control && ch <= 0x10FFFF && ::wcwidth(static_cast<wchar_t>(ch)) == 1) return ch;
+    static const bool markFits = ::wcwidth(static_cast<wchar_t>(forms::cp437::kReplacement)) == 1;
+    return markFits ? forms::cp437::kReplacement : U'?';
+  }
+  const auto byte = forms::cp437::fromUnicode(ch);
+  if (!byte || isCp437Letter(*byte)) return U'?';
+  return static_cast<unsigned char>(forms::cp437::asciiFallback(*byte));
+}
+
+ScreenPainter::ScreenPainter(TerminalCodes codes, bool utf8)
+    : codes_(std::move(codes)), utf8_(utf8) {}
+
+void ScreenPainter::setSize(int rows, int cols) {
+  if (rows == rows_ && cols == cols_) return;
+  rows_ = rows;
+  cols_ = cols;
+  invalidate();
+}
+
+void ScreenPainter::invalidate() {
+  valid_ = false;
+  messageShown_ = false;
+  cursorRow_ = cursorCol_ = -1;
+  look_.reset();
+  cursorShown_ = -1;
+}
+
+void ScreenPainter::moveTo(std::string& out, int row, int col) {
+  if (row == cursorRow_ && col == cursorCol_) return;
+  if (codes_.moveTo) out += codes_.moveTo(row, col);
+  cursorRow_ = row;
+  cursorCol_ = col;
+}
+
+void ScreenPainter::setLook(std::string& out, const CellLook& look) {
+  if (look_ && *look_ == look) return;
+  // Bold and reverse are only ever turned off all at once, with the colours.
+  const bool offNeeded = !look_ || (look_->bold && !look.bold) || (look_->reverse && !look.reverse);
+  if (offNeeded) out += codes_.plain;
+  if (look.bold && (offNeeded || !look_->bold)) out += codes_.bold;
+  if (look.reverse && (offNeeded || !look_->reverse)) out += codes_.reverse;
+  const auto colour = [](const std::array<std::string, 16>& table, int n) -> const std::string& {
+    static const std::string none;
+    return n >= 0 && n < 16 ? table[static_cast<size_t>(n)] : none;
+  };
+  if (offNeeded || look_->foreground != look.foreground)
+    out += colour(codes_.foreground, look.foreground);
+  if (offNeeded || look_->background != look.background)
+    out += colour(codes_.background, look.background);
+  look_ = look;
+}
+
+void ScreenPainter::setCursorShown(std::string& out, bool shown) {
+  if (cursorShown_ == (shown ? 1 : 0)) return;
+  out += shown ? codes_.showCursor : codes_.hideCursor;
+  cursorShown_ = shown ? 1 : 0;
+}
+
+void ScreenPainter::clear(std::string& out) {
+  out += codes_.plain;
+  out += codes_.clear;
+  look_.reset();  // the cleared cells show the terminal's own colours, not a palette look
+  cursorRow_ = cursorCol_ = 0;
+}
+
+std::string ScreenPainter::frame(const forms::Screen& screen, int originRow, int originCol,
+                                 std::optional<CursorPlace> cursor) {
+  std::string out;
+  const bool full = !valid_;
+  messageShown_ = false;
+  if (full) {
+    out.reserve(16384);
+    clear(out);
+  }
+  const auto put = [&](int r, int c) {
+    const forms::Cell& cell = screen.at(r, c);
+    setLook(out, cellLook(codes_.colours, cell.fg, cell.bg));
+    appendUtf8(out, shownChar(cell.ch, utf8_));
+    // At the last column the terminal's cursor waits to wrap: where it is, is not sure.
+    if (originCol + c + 1 >= cols_) {
+      cursorRow_ = cursorCol_ = -1;
+    } else {
+      ++cursorCol_;
+    }
+  };
+  for (int r = 0; r < forms::kScreenRows; ++r) {
+    const int row = originRow + r;
+    for (int c = 0; c < forms::kScreenCols; ++c) {
+      if (!full && shown_.at(r, c) == screen.at(r, c)) continue;
+      const int col = originCol + c;
+      if (codes_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
+      // A few unchanged cells before this one are sent again rather than jumped over: it
+      // costs no more than a cursor move, and a word stays in one piece on the wire.
+      if (cursorRow_ == row && cursorCol_ < col && col - cursorCol_ <= kLongestGap) {
+        while (cursorCol_ < col) put(r, cursorCol_ - originCol);
+      }
+      moveTo(out, row, col);
+      put(r, c);
+    }
+  }
+  shown_ = screen;
+  valid_ = true;
+  const bool show = cursor && screen.contains(cursor->row, cursor->col);
+  if (show) moveTo(out, originRow + cursor->row, originCol + cursor->col);
+  setCursorShown(out, show);
+  return out;
+}
+
+std::string ScreenPainter::message(std::string_view text) {
+  std::string out;
+  if (messageShown_) return out;
+  invalidate();
+  clear(out);
+  setCursorShown(out, false);
+  out += text.substr(0, static_cast<size_t>(cols_ > 0 ? cols_ : 0));
+  cursorRow_ = cursorCol_ = -1;
+  messageShown_ = true;  // until the next frame or change of size
+  return out;
+}
+
+}  // namespace terminal
