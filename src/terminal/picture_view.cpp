@@ -1,4 +1,3 @@
-#define NCURSES_NOMACROS
 #include "terminal/picture_view.h"
 
 #include <poll.h>

@@ -139,10 +139,17 @@ std::string ScreenPainter::frame(const forms::Screen& screen, int originRow, int
     out.reserve(16384);
     clear(out);
   }
+  // Runs of one character (the desktop's shading, frame lines) are common: its stand-in is
+  // looked up once for the run.
+  char32_t lastChar = U' ', lastShown = U' ';
   const auto put = [&](int r, int c) {
     const forms::Cell& cell = screen.at(r, c);
     setLook(out, cellLook(codes_.colours, cell.fg, cell.bg));
-    appendUtf8(out, shownChar(cell.ch, utf8_));
+    if (cell.ch != lastChar) {
+      lastChar = cell.ch;
+      lastShown = shownChar(cell.ch, utf8_);
+    }
+    appendUtf8(out, lastShown);
     // At the last column the terminal's cursor waits to wrap: where it is, is not sure.
     if (originCol + c + 1 >= cols_) {
       cursorRow_ = cursorCol_ = -1;

@@ -2,10 +2,15 @@
 
 #include <term.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace terminal {
 namespace {
+
+// ESC [ row ; col H, counted from 1, without padding.
+constexpr const char* kAnsiCursorTo = "\033[%i%p1%d;%p2%dH";
 
 std::string* gSink = nullptr;  // where tputs puts its bytes
 
@@ -64,7 +69,14 @@ TerminalCodes terminfoCodes() {
   }
   codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   const char* cup = raw("cup");
-  if (cup != nullptr) {
+  if (cup != nullptr && std::strcmp(cup, kAnsiCursorTo) == 0) {
+    // The common ANSI form, written directly: a frame places the cursor dozens of times.
+    codes.moveTo = [](int row, int col) {
+      char buffer[32];
+      const int n = std::snprintf(buffer, sizeof buffer, "\033[%d;%dH", row + 1, col + 1);
+      return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+    };
+  } else if (cup != nullptr) {
     codes.moveTo = [cup](int row, int col) { return expanded(tiparm(cup, row, col)); };
   }
   return codes;

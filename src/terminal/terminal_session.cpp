@@ -24,7 +24,7 @@ namespace terminal {
 namespace {
 
 constexpr int kInputTimeoutMs = 200;
-// How long the rest of a key sequence may take after its ESC (as curses' ESCDELAY).
+// How long the rest of a key sequence may take after its ESC.
 constexpr int kEscapeDelayMs = 30;
 // A paste whose end marker has not come after this long without a byte is taken as it is.
 constexpr int kPasteIdleMs = 1000;
@@ -189,14 +189,14 @@ TerminalSession::TerminalSession() {
   enterRawMode();
 }
 
-// Raw input without echo, no output translation of newlines; then the alternate screen and
-// the input modes.
+// Raw input without echo, output sent as it is (the painter places the cursor itself, never by
+// a newline); then the alternate screen and the input modes.
 void TerminalSession::enterRawMode() {
   if (gHaveTermios) {
     termios raw = gSavedTermios;
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK | ISTRIP);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
-    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);

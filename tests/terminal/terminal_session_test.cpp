@@ -262,6 +262,33 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   }
 }
 
+// Raw mode: the control keys a terminal would turn into signals or flow control reach the
+// editor: Ctrl+C, Ctrl+S and Ctrl+Q as keys, Ctrl+\\ (no key of the editor's) without ending it
+// by SIGQUIT; typed text is not echoed.
+TEST(TerminalSessionTest, ControlKeysReachTheEditorAsKeys) {
+  PtyChild child("xterm-256color", 25, 80, [] {
+    TestSurface surface;
+    surface.screen.text(0, 0, "ready", forms::kBlack, forms::kLightGrey);
+    int keys = 0;
+    surface.onKey = [&](const forms::KeyEvent& event) {
+      surface.screen.text(1, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
+                          forms::kLightGrey);
+      if (event.ch == 'q') surface.quit = true;
+    };
+    TerminalSession session;
+    session.run(surface);
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("ready"));
+  const size_t from = child.output().size();
+  child.type("\x03\x1c\x13\x11xq");
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string& out = child.output();
+  EXPECT_NE(out.find("Keys seen: 5", from), std::string::npos) << out.substr(from);
+  EXPECT_EQ(out.find("^C", from), std::string::npos) << "no echo";
+}
+
 // Too small: the message alone, at the top left, cut to the width. Grown: the 80 x 25 screen,
 // centred. Each change of size reaches the session as a SIGWINCH from the terminal; after each
 // the session repaints everything, so what it wrote from then on is played on a test terminal
