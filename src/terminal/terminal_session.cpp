@@ -118,11 +118,20 @@ void endIfActive() {
   }
 }
 
-void prepareRestore(const TerminalCodes& codes) {
+// The restore leaves the cursor at the start of the bottom row, so that on a terminal without
+// an alternate screen the shell's prompt comes below what the editor drew. Prepared again for
+// each size; the signals that write it wait meanwhile.
+void prepareRestore(const TerminalCodes& codes, int rows) {
   std::string out(kModesOff);
-  out += codes.plain + codes.showCursor + codes.keypadOff + codes.leaveScreen;
+  out += codes.plain;
+  if (codes.moveTo && rows > 0) out += codes.moveTo(rows - 1, 0);
+  out += codes.showCursor + codes.keypadOff + codes.leaveScreen;
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &saved);
   gRestoreLength = std::min(out.size(), sizeof gRestore);
   std::memcpy(gRestore, out.data(), gRestoreLength);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 // Refuses, before anything is drawn, a terminal that cannot be driven: the terminfo entry of
@@ -174,7 +183,7 @@ TerminalSession::TerminalSession() {
   codes_ = checkedTerminal();
   painter_ = std::make_unique<ScreenPainter>(codes_, utf8_);
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
-  prepareRestore(codes_);
+  prepareRestore(codes_, forms::kScreenRows);
   if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     gWakePipe[0] = gWakePipe[1] = -1;
   static bool exitHookInstalled = false;
@@ -334,6 +343,7 @@ void TerminalSession::handleSignals() {
 void TerminalSession::applySize() {
   int rows = 0, cols = 0;
   terminalSize(rows, cols);
+  if (rows != painter_->rows()) prepareRestore(codes_, rows);
   painter_->setSize(rows, cols);
   painter_->invalidate();
 }

@@ -158,6 +158,33 @@ TEST(TerminalSessionTest, LeavingTurnsTheModesOff) {
   EXPECT_NE(run.output.find("\033[?1000l", on), std::string::npos);
 }
 
+// Without an alternate screen (a VT100) what the editor drew stays: leaving puts the cursor
+// at the start of the bottom row so the shell's prompt comes below it, at the size the
+// terminal has then.
+TEST(TerminalSessionTest, LeavingPutsTheCursorOnTheBottomRow) {
+  PtyChild child("vt100", 25, 80, [] {
+    TestSurface surface;
+    surface.screen.text(0, 0, "ready", forms::kBlack, forms::kLightGrey);
+    surface.onKey = [&](const forms::KeyEvent&) { surface.quit = true; };
+    TerminalSession session;
+    session.run(surface);
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("ready"));
+  const size_t from = child.output().size();
+  child.resize(30, 90);
+  ASSERT_TRUE(child.waitFor("ready", from));
+  child.type("q");
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  testsupport::VtScreen terminal(30, 90);
+  terminal.feed(child.output().substr(from));
+  EXPECT_EQ(terminal.cursorRow(), 29);
+  EXPECT_EQ(terminal.cursorCol(), 0);
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.text(2, 5, 5), "ready") << "the screen stays as it was";
+}
+
 TEST(TerminalSessionTest, TerminalsThatCannotBeDrivenAreRefusedBeforeDrawing) {
   for (const char* term : {"dumb", "no-such-terminal-type", ""}) {
     const ChildRun run = onPseudoTerminal(term, [] {
