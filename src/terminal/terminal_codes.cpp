@@ -42,8 +42,11 @@ std::string string(const char* name) {
 }  // namespace
 
 bool loadTerminfo(const char* term, int fd) {
+  TERMINAL* previous = cur_term;
   int status = 0;
-  return setupterm(term, fd, &status) == 0;  // OK, which only curses.h names
+  if (setupterm(term, fd, &status) != 0) return false;  // OK, which only curses.h names, is 0
+  if (previous != nullptr && previous != cur_term) del_curterm(previous);
+  return true;
 }
 
 TerminalCodes terminfoCodes() {
@@ -77,7 +80,9 @@ TerminalCodes terminfoCodes() {
       return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
     };
   } else if (cup != nullptr) {
-    codes.moveTo = [cup](int row, int col) { return expanded(tiparm(cup, row, col)); };
+    codes.moveTo = [cup = std::string(cup)](int row, int col) {
+      return expanded(tiparm(cup.c_str(), row, col));
+    };
   }
   return codes;
 }

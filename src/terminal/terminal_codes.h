@@ -29,8 +29,8 @@ struct TerminalCodes {
   std::function<std::string(int row, int col)> moveTo;
 };
 
-// Loads the terminfo entry of `term` for the terminal on fd. Returns false when there is no
-// such entry; the entry stays loaded for moveTo.
+// Loads the terminfo entry of `term` for the terminal on fd, in place of the one loaded
+// before. Returns false when there is no such entry (the one before stays loaded).
 bool loadTerminfo(const char* term, int fd);
 
 // The codes of the loaded entry, with padding already expanded.
