@@ -83,9 +83,10 @@ std::vector<Injection> fittingFailures(Op op) {
   return {};
 }
 
-// Steps that only put things back after a failure: walked as a second fault.
+// Steps after a failure that put things back (old bytes written again and flushed, a copy
+// removed, a report cut off): walked as a second fault.
 bool cleansUp(Op op) {
-  return op == Op::Unlink || op == Op::Truncate;
+  return op == Op::Unlink || op == Op::Truncate || op == Op::Write || op == Op::Sync;
 }
 
 const char* opName(Op op) {
@@ -456,8 +457,8 @@ TEST_P(IoStepWalk, EveryStepFailedInTurn) {
         const faults::StepRecord& later = run.steps[m - 1];
         if (!cleansUp(later.op)) continue;
         for (const Injection& again : fittingFailures(later.op)) {
+          if (!again.reason) continue;  // retried, as any interrupted call
           SCOPED_TRACE("then " + describe(later, static_cast<int>(m), again));
-          ASSERT_NE(again.reason, nullptr);
           const FlowRun twice = runFailing(
               flow, {{static_cast<int>(n), injected.error}, {static_cast<int>(m), again.error}});
           ++cleanUpRuns;
