@@ -1,6 +1,5 @@
 #include "app/file_commands.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/main_window.h"
@@ -72,7 +71,13 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   // The dialog has upper-cased a typed name and kept a chosen one as stored.
   const std::string name = choice.nameBoxText.empty() ? choice.listFileName : choice.nameBoxText;
   std::string path;
-  if (enterChoice(choice)) path = platform::findFile(platform::currentDirectory(), name);
+  std::string unreadable;
+  if (enterChoice(choice))
+    path = platform::findFile(platform::currentDirectory(), name, &unreadable);
+  if (!unreadable.empty()) {
+    prompter.messageBox(shown(name) + kCr + unreadable, "Version Info...", kOk);
+    return Outcome::NotFound;
+  }
   if (path.empty()) {
     prompter.messageBox("OVL File Not Found", "Version Info...", kOk);
     return Outcome::NotFound;
@@ -137,11 +142,19 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
   const std::string targetDir = platform::currentDirectory();
   // An existing file is matched case-insensitively, so its bytes are replaced in place of
   // a second file differing only in case.
-  std::string target = platform::findFile(targetDir, name);
+  // When the folder cannot be read, a file of that name may be there unseen: nothing is copied.
+  std::string unreadable;
+  std::string target = platform::findFile(targetDir, name, &unreadable);
   const bool exists = !target.empty();
   if (!exists) target = platform::joinPath(targetDir, name);
+  const bool same = exists && platform::isSameFile(source, target, &unreadable);
+  if (!unreadable.empty()) {
+    prompter.messageBox(shown(name) + kCr + unreadable + kCr + "Nothing was saved.", "Save As...",
+                        kOk);
+    return false;
+  }
 
-  if (!(exists && platform::isSameFile(source, target))) {
+  if (!same) {
     if (platform::IoResult r = checkShipFile(source, *state.release); !r) {
       prompter.messageBox(shown(state.currentFileName) + kCr + r.error + kCr + "Nothing was saved.",
                           "Save Error", kOk);
@@ -165,7 +178,11 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
   state.currentFilePath = platform::absolutePath(target);
   if (!writeTables(state, window, prompter)) {
     // A copy made just now is no use without the tables in it; a replaced file stays.
-    if (!exists) std::remove(state.currentFilePath.c_str());
+    if (!exists)
+      if (platform::IoResult removed = platform::removeFile(state.currentFilePath); !removed)
+        prompter.messageBox(shown(name) + kCr + "This copy does not hold the changes" + kCr +
+                                "and could not be removed: " + removed.error,
+                            "Save As...", kOk);
     state.currentFileName = oldName;
     state.currentFilePath = oldPath;
     return false;

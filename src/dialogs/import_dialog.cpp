@@ -81,8 +81,15 @@ void ImportDialog::runImport() {
   const std::string destFile = destFiles_->nameOnDiskFor(destName);
 
   // A side whose directory cannot be entered has no file to find either.
+  // A folder that cannot be read is reported with its reason, and the name is kept.
+  std::string unreadable;
   std::string sourcePath;
-  if (enterSide(*srcDrive_, *srcDir_)) sourcePath = platform::findFile(srcDir_->path(), sourceFile);
+  if (enterSide(*srcDrive_, *srcDir_))
+    sourcePath = platform::findFile(srcDir_->path(), sourceFile, &unreadable);
+  if (!unreadable.empty()) {
+    prompter.messageBox(sourceName + "\r" + unreadable, "Import Error", forms::kMbOk);
+    return;
+  }
   if (sourcePath.empty()) {
     prompter.messageBox("Source OVL File Not Found", "Import Error", forms::kMbOk);
     srcFileName_->setText("");
@@ -90,7 +97,12 @@ void ImportDialog::runImport() {
     return;
   }
   std::string destPath;
-  if (enterSide(*destDrive_, *destDir_)) destPath = platform::findFile(destDir_->path(), destFile);
+  if (enterSide(*destDrive_, *destDir_))
+    destPath = platform::findFile(destDir_->path(), destFile, &unreadable);
+  if (!unreadable.empty()) {
+    prompter.messageBox(destName + "\r" + unreadable, "Import Error", forms::kMbOk);
+    return;
+  }
   if (destPath.empty()) {
     prompter.messageBox("Destination OVL File Not Found", "Import Error", forms::kMbOk);
     destFileName_->setText("");

@@ -63,7 +63,7 @@ std::optional<BinaryFile> BinaryFile::open(const std::string& path, Mode mode, I
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (sys::fstat(fd, &st) != 0) {
     int err = errno;
     sys::close(fd);
     setError(result, errorText(err));
@@ -125,10 +125,18 @@ ssize_t BinaryFile::writeAt(const uint8_t* bytes, size_t count, uint64_t offset)
   return static_cast<ssize_t>(count);
 }
 
-uint64_t BinaryFile::size() const {
+std::optional<uint64_t> BinaryFile::size(IoResult* result) const {
+  if (result) result->error.clear();
   if (memory_) return memory_->size();
+  if (fd_ < 0) {
+    setError(result, "File is not open");
+    return std::nullopt;
+  }
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  if (sys::fstat(fd_, &st) != 0) {
+    setError(result, errorText(errno));
+    return std::nullopt;
+  }
   return static_cast<uint64_t>(st.st_size);
 }
 
@@ -150,8 +158,10 @@ IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
 IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (!isOpen()) return {"File is not open"};
   if (bytes.empty()) return {};
-  uint64_t end = size();
-  if (offset > end || bytes.size() > end - offset) return {"Write past the end of the file"};
+  IoResult sized;
+  const std::optional<uint64_t> end = size(&sized);
+  if (!end) return sized;
+  if (offset > *end || bytes.size() > *end - offset) return {"Write past the end of the file"};
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};
   std::vector<uint8_t> other;
   if (faults::storesOtherBytes(fd_)) {

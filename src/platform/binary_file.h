@@ -25,7 +25,8 @@ class BinaryFile {
   BinaryFile& operator=(const BinaryFile&) = delete;
   ~BinaryFile();
 
-  uint64_t size() const;
+  // The file's current length; when it cannot be learned, nothing, and the reason in `result`.
+  std::optional<uint64_t> size(IoResult* result = nullptr) const;
   // Reads exactly out.size() bytes at offset; a short read is an error.
   IoResult read(uint64_t offset, std::span<uint8_t> out) const;
   // Writes at offset; refuses to write past the current end of the file.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -17,8 +18,7 @@ bool otherBytesArmed = false;
 namespace {
 
 struct Walk {
-  int failAt = 0;  // 0: count only
-  int error = 0;
+  std::map<int, int> failures;  // step number -> its error; none: count only
   std::vector<StepRecord> log;
 };
 
@@ -113,8 +113,13 @@ void countSteps() {
 }
 
 void failStep(int n, int error) {
-  walk() = Walk{n, error, {}};
+  walk() = Walk{};
+  if (n > 0) walk().failures[n] = error;
   detail::stepping = true;
+}
+
+void alsoFailStep(int n, int error) {
+  walk().failures[n] = error;
 }
 
 int stepCount() {
@@ -148,7 +153,8 @@ int fireFd(Op op, int fd) {
 int step(Op op, const std::string& path) {
   Walk& w = walk();
   w.log.push_back({op, path});
-  return static_cast<int>(w.log.size()) == w.failAt ? w.error : 0;
+  const auto failure = w.failures.find(static_cast<int>(w.log.size()));
+  return failure == w.failures.end() ? 0 : failure->second;
 }
 
 int stepFd(Op op, int fd) {

@@ -13,6 +13,7 @@
 //   platform::faults::failStep(3, EIO);   // the third step of what follows fails
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -33,13 +34,16 @@ enum class Op {
   Write,
   Sync,     // fsync at close
   Rename,   // the copy's final rename onto the target
-  ListDir,  // reading a directory's entries
+  ListDir,  // opening a directory to read its entries
   // Only numbered as steps:
   Read,
   Close,
   Create,    // a new temporary file
   Chmod,     // its permissions
   Truncate,  // cutting a file to a length
+  Stat,      // a file's type and length (stat, fstat)
+  ReadDir,   // the next entry of an open directory
+  Unlink,    // removing a file
 };
 
 struct Fault {
@@ -78,6 +82,8 @@ struct StepRecord {
 void countSteps();
 // Numbers the steps from here on, from 1; step n gets `error` (an errno or kShort).
 void failStep(int n, int error);
+// Within the walk begun by failStep, step n fails too (a second fault, e.g. in the clean-up).
+void alsoFailStep(int n, int error);
 // Steps numbered since countSteps or failStep, and what each was.
 int stepCount();
 const std::vector<StepRecord>& steps();
@@ -186,6 +192,37 @@ inline int fchmod(int fd, mode_t mode) {
 inline int ftruncate(int fd, off_t length) {
   if (int e = detail::stepFd(faults::Op::Truncate, fd); e > 0) return detail::fail(e);
   return ::ftruncate(fd, length);
+}
+inline int truncate(const char* path, off_t length) {
+  if (int e = detail::stepPath(faults::Op::Truncate, path); e > 0) return detail::fail(e);
+  return ::truncate(path, length);
+}
+inline int fstat(int fd, struct stat* st) {
+  if (int e = detail::stepFd(faults::Op::Stat, fd); e > 0) return detail::fail(e);
+  return ::fstat(fd, st);
+}
+inline int stat(const char* path, struct stat* st) {
+  if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
+  return ::stat(path, st);
+}
+inline int unlink(const char* path) {
+  if (int e = detail::stepPath(faults::Op::Unlink, path); e > 0) return detail::fail(e);
+  return ::unlink(path);
+}
+inline DIR* opendir(const char* path) {
+  if (int e = detail::stepPath(faults::Op::ListDir, path); e > 0) {
+    errno = e;
+    return nullptr;
+  }
+  return ::opendir(path);
+}
+// The end of the directory is nullptr with errno unchanged; a failure sets errno.
+inline dirent* readdir(DIR* dir) {
+  if (int e = detail::stepFd(faults::Op::ReadDir, ::dirfd(dir)); e > 0) {
+    errno = e;
+    return nullptr;
+  }
+  return ::readdir(dir);
 }
 
 }  // namespace platform::sys

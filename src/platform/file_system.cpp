@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/binary_file.h"
 #include "platform/fault_injection.h"
@@ -55,38 +56,67 @@ bool matchOne(std::string_view name, std::string_view pattern) {
 
 enum class Kind { Other, File, Dir };
 
-Kind kindOf(const std::string& path) {
+// Whether a failed stat means there is simply nothing there (a name removed meanwhile, a
+// dangling or looping link) rather than a file that cannot be looked at.
+bool nothingThere(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ELOOP;
+}
+
+// What is at path; Other, with the reason in `error`, when it cannot be looked at.
+Kind kindOf(const std::string& path, std::string* error = nullptr) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Kind::Other;
+  if (sys::stat(path.c_str(), &st) != 0) {
+    if (error && !nothingThere(errno)) *error = errorText(errno);
+    return Kind::Other;
+  }
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Dir;
   return Kind::Other;
 }
 
-std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern,
-                                  std::string* error) {
+// Reads dir's entries of the wanted kind whose names `accept` takes, in directory order; only
+// those names are looked at. `enough` ends the reading early. The first reason an entry or
+// the directory could not be read goes to `error`; the entries read are returned all the same.
+std::vector<DirEntry> readEntries(const std::string& dir, Kind wanted,
+                                  const std::function<bool(const std::string&)>& accept,
+                                  std::string* error,
+                                  const std::function<bool(const std::string&)>& enough = {}) {
   std::vector<DirEntry> out;
+  std::string firstError;
   const std::string where = dir.empty() ? "." : dir;
   int err = faults::check(faults::Op::ListDir, where);
-  DIR* d = err != 0 ? nullptr : ::opendir(where.c_str());
+  DIR* d = err != 0 ? nullptr : sys::opendir(where.c_str());
   if (!d) {
     if (error) *error = errorText(err != 0 ? err : errno);
     return out;
   }
   for (;;) {
     errno = 0;
-    const dirent* e = ::readdir(d);
+    const dirent* e = sys::readdir(d);
     if (!e) {
-      if (errno != 0 && error) *error = errorText(errno);
+      if (errno != 0 && firstError.empty()) firstError = errorText(errno);
       break;
     }
     std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (kindOf(joinPath(dir, name)) != wanted) continue;
-    if (pattern && !matchesPattern(name, *pattern)) continue;
+    if (name == "." || name == ".." || !accept(name)) continue;
+    std::string why;
+    if (kindOf(joinPath(dir, name), &why) != wanted) {
+      if (firstError.empty()) firstError = why;
+      continue;
+    }
     out.push_back({name});
+    if (enough && enough(name)) break;
   }
   ::closedir(d);
+  if (error) *error = firstError;
+  return out;
+}
+
+std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern,
+                                  std::string* error) {
+  std::vector<DirEntry> out = readEntries(
+      dir, wanted,
+      [&](const std::string& name) { return !pattern || matchesPattern(name, *pattern); }, error);
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
     const std::string ua = toUpper(a.name), ub = toUpper(b.name);
     return ua != ub ? ua < ub : a.name < b.name;
@@ -117,7 +147,12 @@ IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode)
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {errorText(errno)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (sys::fstat(fd, &st) != 0) {
+    const int err = errno;
+    sys::close(fd);
+    return {errorText(err)};
+  }
+  if (!S_ISREG(st.st_mode)) {
     sys::close(fd);
     return {"Not an ordinary file"};
   }
@@ -216,34 +251,52 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
   }
 }
 
-std::string findFile(const std::string& dir, const std::string& name) {
+std::string findFile(const std::string& dir, const std::string& name, std::string* error) {
+  if (error) error->clear();
   if (name.empty() || name.find_first_of("/\\:*?") != std::string::npos) return {};
-  std::string wanted = toUpper(name);
-  std::string found;
-  for (const DirEntry& e : listEntries(dir, Kind::File, nullptr, nullptr)) {
-    if (toUpper(e.name) != wanted) continue;
-    if (e.name == name) return joinPath(dir, e.name);  // an exact spelling wins
-    if (found.empty()) found = joinPath(dir, e.name);
+  const std::string wanted = toUpper(name);
+  std::string unreadable;
+  // An exact spelling wins and ends the search; a case twin is taken only from a whole listing.
+  const std::vector<DirEntry> found = readEntries(
+      dir, Kind::File, [&](const std::string& entry) { return toUpper(entry) == wanted; },
+      &unreadable, [&](const std::string& entry) { return entry == name; });
+  for (const DirEntry& e : found)
+    if (e.name == name) return joinPath(dir, e.name);
+  if (!unreadable.empty()) {
+    if (error) *error = unreadable;
+    return {};
   }
-  return found;
+  if (found.empty()) return {};
+  // Of several case twins, the one a sorted listing shows first.
+  const auto first = std::min_element(found.begin(), found.end(),
+                                      [](const auto& a, const auto& b) { return a.name < b.name; });
+  return joinPath(dir, first->name);
 }
 
 IoResult copyFile(const std::string& from, const std::string& to) {
-  if (isSameFile(from, to)) return {};  // copying onto itself would change nothing
-  if (kindOf(to) == Kind::Dir) return {"Is a directory"};
+  struct stat source {
+  }, target{};
+  if (sys::stat(from.c_str(), &source) != 0) return {errorText(errno)};
+  if (sys::stat(to.c_str(), &target) == 0) {
+    // Copying onto itself would change nothing.
+    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return {};
+    if (S_ISDIR(target.st_mode)) return {"Is a directory"};
+  } else if (!nothingThere(errno)) {
+    return {errorText(errno)};
+  }
   std::vector<char> data;
   mode_t mode = 0644;
   if (IoResult r = readAll(from, data, mode); !r) return r;
 
   // Write a temporary file beside the target and rename it over, so that a failed copy never
   // leaves a half-written target behind.
-  std::string target = absolutePath(to);
-  std::string dir = parentDirectory(target);
-  std::string base = target.substr(target.find_last_of('/') + 1);
+  const std::string targetPath = absolutePath(to);
+  std::string dir = parentDirectory(targetPath);
+  std::string base = targetPath.substr(targetPath.find_last_of('/') + 1);
   std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");
   std::vector<char> tmpName(tmpl.begin(), tmpl.end());
   tmpName.push_back('\0');
-  if (int err = faults::check(faults::Op::OpenWrite, target)) return {errorText(err)};
+  if (int err = faults::check(faults::Op::OpenWrite, targetPath)) return {errorText(err)};
   int fd = sys::mkstemp(tmpName.data());
   if (fd < 0) return {errorText(errno)};
   IoResult r = writeAll(fd, data);
@@ -261,24 +314,42 @@ IoResult copyFile(const std::string& from, const std::string& to) {
   // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
   if (sys::close(fd) != 0 && r && errno != EINTR) r = {errorText(errno)};
   if (r) {
-    if (int err = faults::check(faults::Op::Rename, target)) r = {errorText(err)};
+    if (int err = faults::check(faults::Op::Rename, targetPath)) r = {errorText(err)};
   }
-  if (r && sys::rename(tmpName.data(), target.c_str()) != 0) r = {errorText(errno)};
-  if (!r) ::unlink(tmpName.data());
+  if (r && sys::rename(tmpName.data(), targetPath.c_str()) != 0) r = {errorText(errno)};
+  if (!r && sys::unlink(tmpName.data()) != 0) {
+    const std::string left = tmpName.data();
+    r.error += "; the unfinished copy " + left.substr(left.find_last_of('/') + 1) +
+               " could not be removed: " + errorText(errno);
+  }
   return r;
 }
 
-bool isSameFile(const std::string& a, const std::string& b) {
+bool isSameFile(const std::string& a, const std::string& b, std::string* error) {
+  if (error) error->clear();
   struct stat sa {
   }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  for (auto [path, st] : {std::pair{&a, &sa}, std::pair{&b, &sb}}) {
+    if (sys::stat(path->c_str(), st) == 0) continue;
+    if (error && !nothingThere(errno)) *error = errorText(errno);
+    return false;
+  }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string& path, std::string* error) {
+  if (error) error->clear();
   if (memory_files::find(path)) return true;
+  if (path.empty()) return false;
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  if (sys::stat(path.c_str(), &st) == 0) return true;
+  if (error && !nothingThere(errno)) *error = errorText(errno);
+  return false;
+}
+
+IoResult removeFile(const std::string& path) {
+  if (sys::unlink(path.c_str()) != 0) return {errorText(errno)};
+  return {};
 }
 
 // Read with stdio: a file stream here would link the whole C++ locale machinery into the program.

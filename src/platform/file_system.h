@@ -34,14 +34,21 @@ std::vector<DirEntry> listFiles(const std::string& dir, const std::string& patte
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
 // Searches dir for an ordinary file named `name` (case-insensitively). A name with a
-// directory part or a wildcard is never found. Returns the path on disk, or empty.
-std::string findFile(const std::string& dir, const std::string& name);
+// directory part or a wildcard is never found. Returns the path on disk, or empty; empty with
+// the reason in `error` when the directory or the file's entry could not be read.
+std::string findFile(const std::string& dir, const std::string& name, std::string* error = nullptr);
 
 // Copies a file byte for byte; the target is created or replaced. Reports failures.
 IoResult copyFile(const std::string& from, const std::string& to);
 
-bool isSameFile(const std::string& a, const std::string& b);
-bool fileExists(const std::string& path);
+// Whether both paths name one file; false, with the reason in `error`, when either cannot be
+// looked at (a missing file is no error).
+bool isSameFile(const std::string& a, const std::string& b, std::string* error = nullptr);
+// Whether something is at path; false, with the reason in `error`, when it cannot be looked
+// at (a missing file is no error).
+bool fileExists(const std::string& path, std::string* error = nullptr);
+// Removes a file; reports why not.
+IoResult removeFile(const std::string& path);
 
 // Memory available to the process in bytes (MemAvailable), 0 if unknown.
 long long availableMemory();

@@ -46,7 +46,7 @@ IoResult failure(const char* what, const PrintTarget& target, int err) {
 // Why a non-blocking open failed, in the user's terms.
 std::string openErrorText(const std::string& path, int err) {
   struct stat st {};
-  if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+  if (err == ENXIO && sys::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     return "Nothing is reading from it";
   }
   return errorText(err);
@@ -135,8 +135,18 @@ IoResult PrinterChannel::open(const std::string& destination) {
     created_ = fd >= 0;
   }
   if (fd < 0) return failure("Cannot open", target_, openErrorText(target_.path, errno));
+  // Without its type and length a file's old bytes could not be told from the report's.
   struct stat st {};
-  regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (sys::fstat(fd, &st) != 0) {
+    IoResult result = failure("Cannot open", target_, errno);
+    sys::close(fd);
+    regular_ = created_;
+    startSize_ = 0;
+    fd_ = -1;
+    result.error += undo();
+    return result;
+  }
+  regular_ = S_ISREG(st.st_mode);
   startSize_ = regular_ ? st.st_size : 0;
   // A device name that is in fact a regular file gets the report alone, no old tail after it.
   if (!target_.append && !target_.port && regular_) {
@@ -200,7 +210,7 @@ IoResult PrinterChannel::close() {
     }
     if (synced != 0) {
       result = failure("Cannot write to", target_, errno);
-      cancel();
+      result.error += cancel().error;
       return result;
     }
   }
@@ -208,29 +218,36 @@ IoResult PrinterChannel::close() {
   if (sys::close(fd_) != 0 && errno != EINTR) {
     result = failure("Cannot close", target_, errno);
     fd_ = -1;
-    undo();
+    result.error += undo();
   }
   fd_ = -1;
   return result;
 }
 
-void PrinterChannel::cancel() {
-  if (fd_ < 0) return;
-  undo();
+IoResult PrinterChannel::cancel() {
+  if (fd_ < 0) return {};
+  IoResult result{undo()};
   sys::close(fd_);
   fd_ = -1;
+  return result;
 }
 
-void PrinterChannel::undo() {
-  if (!regular_) return;
-  if (created_) {
-    ::unlink(target_.path.c_str());
-  } else if (fd_ >= 0) {
-    (void)sys::ftruncate(fd_, startSize_);
-  } else {
-    (void)::truncate(target_.path.c_str(), startSize_);
-  }
+std::string PrinterChannel::undo() {
+  if (!regular_) return {};
   regular_ = false;
+  int result;
+  if (created_) {
+    result = sys::unlink(target_.path.c_str());
+    if (result != 0) return "; " + target_.shown + " could not be removed: " + errorText(errno);
+    return {};
+  }
+  do {
+    result = fd_ >= 0 ? sys::ftruncate(fd_, startSize_)
+                      : sys::truncate(target_.path.c_str(), startSize_);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0)
+    return "; what was written could not be taken off " + target_.shown + ": " + errorText(errno);
+  return {};
 }
 
 IoResult printText(const std::string& destination, std::string_view text,
@@ -240,7 +257,7 @@ IoResult printText(const std::string& destination, std::string_view text,
   if (!result) return result;
   result = channel.write(text);
   if (!result) {
-    channel.cancel();
+    result.error += channel.cancel().error;
     return result;
   }
   return channel.close();

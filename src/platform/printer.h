@@ -54,7 +54,8 @@ class PrinterChannel {
   // file gets back the length it had before the job (one the job created is removed).
   IoResult close();
   // Ends a failed job the same way, without flushing: what it wrote into a file is taken off.
-  void cancel();
+  // Reports, as words to add to the job's failure, when that could not be done.
+  IoResult cancel();
 
   bool isOpen() const { return fd_ >= 0; }
 
@@ -68,7 +69,8 @@ class PrinterChannel {
   bool created_ = false;  // the job brought it into being
   off_t startSize_ = 0;
 
-  void undo();
+  // Takes the job's bytes off a file again; "" or why they could not be ("; ...").
+  std::string undo();
 };
 
 // Opens the destination, writes the text and closes it; the first failure is returned.

@@ -45,7 +45,12 @@ constexpr std::array<const char*, 6> kRankByCode{"Flight Cadet", "Flight Officer
 
 PilotReadResult readPilotFile(const std::string& path) {
   PilotReadResult result;
-  if (!platform::fileExists(path)) {
+  std::string unseen;
+  if (!platform::fileExists(path, &unseen)) {
+    if (!unseen.empty()) {
+      result.error = "Cannot open pilot file: " + unseen;
+      return result;
+    }
     result.status = PilotReadResult::Status::Missing;
     result.error = "Pilot file not found";
     return result;
@@ -56,7 +61,12 @@ PilotReadResult readPilotFile(const std::string& path) {
     result.error = "Cannot open pilot file: " + io.error;
     return result;
   }
-  if (file->size() < kPilotFileMinLength) {
+  const std::optional<uint64_t> size = file->size(&io);
+  if (!size) {
+    result.error = "Cannot read pilot file: " + io.error;
+    return result;
+  }
+  if (*size < kPilotFileMinLength) {
     result.status = PilotReadResult::Status::TooShort;
     result.error = "Pilot file is too short";
     return result;
@@ -85,11 +95,15 @@ PilotReadResult readPilotFile(const std::string& path) {
 }
 
 IoResult writePilotFile(const std::string& path, const PilotData& data) {
-  if (!platform::fileExists(path)) return IoResult{"Pilot file not found"};
+  std::string unseen;
+  if (!platform::fileExists(path, &unseen))
+    return IoResult{unseen.empty() ? "Pilot file not found" : "Cannot open pilot file: " + unseen};
   IoResult io;
   std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, &io);
   if (!file) return IoResult{"Cannot open pilot file: " + io.error};
-  if (file->size() < kPilotFileMinLength) return IoResult{"Pilot file is too short"};
+  const std::optional<uint64_t> size = file->size(&io);
+  if (!size) return IoResult{"Cannot read pilot file: " + io.error};
+  if (*size < kPilotFileMinLength) return IoResult{"Pilot file is too short"};
 
   const uint8_t killed = data.killed ? 1 : 0;
   const uint8_t captured = data.captured ? 1 : 0;

@@ -16,8 +16,7 @@ constexpr uint32_t kSignatureBlock = 13;
 // The release whose signature the file carries, or nullptr. A signature block that runs past
 // the end of the file still matches when the signature itself is inside: the file is then
 // merely too short for its release.
-const ReleaseInfo* recognise(const BinaryFile& file, IoResult& error) {
-  const uint64_t size = file.size();
+const ReleaseInfo* recognise(const BinaryFile& file, uint64_t size, IoResult& error) {
   for (const ReleaseInfo& r : releases()) {
     const uint64_t start = r.signatureOffset - kSignatureLead;
     if (size < uint64_t{r.signatureOffset} + r.signature.size()) continue;
@@ -35,7 +34,8 @@ const ReleaseInfo* recognise(const BinaryFile& file, IoResult& error) {
 OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
   OpenedShipFile out;
   IoResult io;
-  out.release = recognise(file, io);
+  const std::optional<uint64_t> size = file.size(&io);
+  if (size) out.release = recognise(file, *size, io);
   if (!io) {
     out.status = Status::ReadError;
     out.error = io.error;
@@ -53,7 +53,7 @@ OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
     out.error = "The file is not a known ship data file.";
     return out;
   }
-  if (file.size() < requiredLength(*out.release)) {
+  if (*size < requiredLength(*out.release)) {
     out.status = Status::TooShort;
     out.error = "The file is too short for " + std::string(out.release->label) + ".";
     return out;

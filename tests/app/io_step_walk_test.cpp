@@ -2,7 +2,8 @@
 // turn: run once counting the calls, then once per call with that call failing. A failure must
 // reach the user naming the file and the reason, and leave every file and the editor's tables
 // as they were; an interrupted call or a short transfer is retried and changes nothing of the
-// outcome.
+// outcome. A failure that leaves clean-up to do is walked once more with each clean-up step
+// failing too: then every file left changed must be named to the user.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,12 +13,14 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/print_report.h"
+#include "dialogs/file_dialog.h"
 #include "dialogs/import_dialog.h"
 #include "dialogs/pilot_dialog.h"
 #include "forms/boxes.h"
@@ -68,10 +71,22 @@ std::vector<Injection> fittingFailures(Op op) {
       return {{EPERM, "Permission denied"}};
     case Op::Truncate:
       return {io};
-    case Op::ListDir:  // directory listings are not numbered steps
-      return {};
+    case Op::ListDir:
+      return {denied, io};
+    case Op::Stat:
+      return {io, denied};
+    case Op::ReadDir:
+      return {io};
+    case Op::Unlink:
+      return {denied, io, {EPERM, "Permission denied"}};
   }
   return {};
+}
+
+// Steps after a failure that put things back (old bytes written again and flushed, a copy
+// removed, a report cut off): walked as a second fault.
+bool cleansUp(Op op) {
+  return op == Op::Unlink || op == Op::Truncate || op == Op::Write || op == Op::Sync;
 }
 
 const char* opName(Op op) {
@@ -95,9 +110,15 @@ const char* opName(Op op) {
     case Op::Chmod:
       return "chmod";
     case Op::ListDir:
-      return "list directory";
+      return "open directory";
     case Op::Truncate:
       return "truncate";
+    case Op::Stat:
+      return "stat";
+    case Op::ReadDir:
+      return "read directory";
+    case Op::Unlink:
+      return "unlink";
   }
   return "?";
 }
@@ -131,10 +152,15 @@ struct World {
       desktop, [this] { return std::make_unique<dialogs::ImportDialog>(services); }};
   forms::FormSlot<dialogs::PilotDialog> pilotSlot{
       desktop, [this] { return std::make_unique<dialogs::PilotDialog>(services); }};
+  forms::FormSlot<dialogs::FileDialog> fileSlot{
+      desktop, [this] { return std::make_unique<dialogs::FileDialog>(services); }};
 
   app::ShipWindow& window() { return mainSlot.get(); }
-  std::string lastBoxText() const {
-    return prompter.shown().empty() ? std::string() : prompter.shown().back().text;
+  // Every message box shown since the run began, one per line.
+  std::string boxTexts() const {
+    std::string all;
+    for (const auto& box : prompter.shown()) all += box.text + "\n";
+    return all;
   }
   std::string lastBoxTitle() const {
     return prompter.shown().empty() ? std::string() : prompter.shown().back().title;
@@ -171,6 +197,8 @@ struct Flow {
   std::function<Outcome(World&)> run;
   // A failure message names one of these.
   std::vector<std::string> files;
+  // What must never be shown after the run (what an earlier state showed).
+  std::vector<std::string> stale = {};
 };
 
 void writeGame(World& w) {
@@ -205,6 +233,13 @@ app::ReportTimestamp fixedTime() {
   return {};
 }
 
+// The rows of a list box, one per line.
+std::string rowsOf(const forms::ListBox& list) {
+  std::string rows;
+  for (int i = 0; i < list.listCount(); ++i) rows += list.list(i) + "\n";
+  return rows;
+}
+
 Outcome print(World& w, const std::string& destination) {
   const auto input = app::reportInputFrom(w.state, "GAME.OVL", {}, fixedTime);
   platform::IoResult r = app::printShipReport(w.dir.file(destination), input, true, w.dir.path());
@@ -217,7 +252,7 @@ const Flow kFlows[] = {
      [](World& w) {
        dialogs::FileChoice choice{"GAME.OVL", "", "/", w.dir.path()};
        const auto opened = app::openShipFile(w.state, w.window(), w.prompter, choice);
-       return Outcome{opened == dialogs::MainWindowLink::OpenOutcome::Opened, w.lastBoxText()};
+       return Outcome{opened == dialogs::MainWindowLink::OpenOutcome::Opened, w.boxTexts()};
      },
      {"GAME.OVL"}},
     {"save",
@@ -226,7 +261,7 @@ const Flow kFlows[] = {
        w.prompter.queueAnswer(forms::kIdYes);
        app::saveShipFile(w.state, w.window(), w.prompter);
        // Only the confirmation was asked.
-       return Outcome{w.prompter.shown().size() == 1, w.lastBoxText()};
+       return Outcome{w.prompter.shown().size() == 1, w.boxTexts()};
      },
      {"GAME.OVL"}},
     {"save as",
@@ -234,7 +269,7 @@ const Flow kFlows[] = {
      [](World& w) {
        const bool saved = app::saveShipFileAs(w.state, w.window(), w.prompter,
                                               {"COPY.OVL", "", "/", w.dir.file("out")});
-       return Outcome{saved, w.lastBoxText()};
+       return Outcome{saved, w.boxTexts()};
      },
      {"GAME.OVL", "COPY.OVL"}},
     {"import",
@@ -254,14 +289,14 @@ const Flow kFlows[] = {
      [](World& w) {
        w.prompter.queueAnswer(forms::kIdYes);
        w.importSlot.get().get<forms::CommandButton>("cbImportOK").click();
-       return Outcome{w.lastBoxTitle() == "Import Ship Data", w.lastBoxText()};
+       return Outcome{w.lastBoxTitle() == "Import Ship Data", w.boxTexts()};
      },
      {"FROM.OVL", "TO.OVL"}},
     {"pilot read",
      preparePilot,
      [](World& w) {
        w.pilotSlot.get().get<forms::FileListBox>("File1").onDblClick();
-       return Outcome{w.prompter.shown().empty(), w.lastBoxText()};
+       return Outcome{w.prompter.shown().empty(), w.boxTexts()};
      },
      {"ACE.PLT"}},
     {"pilot write",
@@ -273,7 +308,7 @@ const Flow kFlows[] = {
      },
      [](World& w) {
        w.pilotSlot.get().get<forms::CommandButton>("cbPilotOK").click();
-       return Outcome{w.prompter.shown().empty() && !w.pilotSlot.peek(), w.lastBoxText()};
+       return Outcome{w.prompter.shown().empty() && !w.pilotSlot.peek(), w.boxTexts()};
      },
      {"ACE.PLT"}},
     {"print appended to a file",
@@ -287,6 +322,30 @@ const Flow kFlows[] = {
      openEditedGame,
      [](World& w) { return print(w, "NEW.TXT"); },
      {"NEW.TXT"}},
+    {"file dialog lists a folder",
+     [](World& w) {
+       fs::create_directory(w.dir.file("old"));
+       w.dir.write("old/OLD.OVL", Bytes(8, 0));
+       fs::create_directories(w.dir.file("listed/SHIPS"));
+       w.dir.write("listed/GAME.OVL", Bytes(8, 1));
+       w.dir.write("listed/notes.txt", Bytes(8, 2));
+       dialogs::FileDialog& d = w.fileSlot.get();
+       d.showForOpen();
+       d.Dir1.setPath(w.dir.file("old"));
+       ASSERT_EQ(rowsOf(d.File1), "OLD.OVL\n");
+     },
+     [](World& w) {
+       dialogs::FileDialog& d = w.fileSlot.get();
+       d.Dir1.setPath(w.dir.file("listed"));
+       const std::string dirs = rowsOf(d.Dir1), files = rowsOf(d.File1);
+       // The folder itself is the last row of its chain; its one subfolder follows, indented.
+       const std::string lastDirRow = dirs.substr(dirs.rfind('\n', dirs.size() - 2) + 1);
+       const bool complete = files == "GAME.OVL\nnotes.txt\n" && lastDirRow.ends_with(" SHIPS\n") &&
+                             dirs.find("<cannot read>") == std::string::npos;
+       return Outcome{complete, dirs + files};
+     },
+     {"listed"},
+     {"OLD.OVL"}},
 };
 
 bool namesOneOf(const std::string& message, const std::vector<std::string>& files) {
@@ -299,6 +358,52 @@ void PrintTo(const Flow& flow, std::ostream* os) {
   *os << flow.name;
 }
 
+// The paths whose bytes differ between two trees, or that only one of them holds.
+std::vector<std::string> changedPaths(const Tree& before, const Tree& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, bytes] : before)
+    if (auto it = after.find(path); it == after.end() || it->second != bytes)
+      changed.push_back(path);
+  for (const auto& [path, bytes] : after)
+    if (!before.contains(path)) changed.push_back(path);
+  return changed;
+}
+
+std::string describe(const faults::StepRecord& step, int n, const Injection& injected) {
+  return "step " + std::to_string(n) + ": " + opName(step.op) + " " + step.path + ", injected " +
+         (injected.error == faults::kShort ? std::string("a short transfer")
+                                           : std::to_string(injected.error));
+}
+
+// One run of a flow in a fresh world with the given steps failing.
+struct FlowRun {
+  Outcome out;
+  Tree before, after;
+  Tables tablesBefore, tablesAfter;
+  std::vector<faults::StepRecord> steps;
+};
+
+FlowRun runFailing(const Flow& flow, const std::vector<std::pair<int, int>>& failing) {
+  FlowRun run;
+  World w;
+  flow.prepare(w);
+  run.before = snapshot(w.dir.path());
+  run.tablesBefore = tablesOf(w);
+  if (failing.empty()) {
+    faults::countSteps();
+  } else {
+    faults::failStep(failing.front().first, failing.front().second);
+    for (size_t i = 1; i < failing.size(); ++i)
+      faults::alsoFailStep(failing[i].first, failing[i].second);
+  }
+  run.out = flow.run(w);
+  run.steps = faults::steps();
+  faults::clear();
+  run.after = snapshot(w.dir.path());
+  run.tablesAfter = tablesOf(w);
+  return run;
+}
+
 class IoStepWalk : public ::testing::TestWithParam<Flow> {
  protected:
   void TearDown() override { faults::clear(); }
@@ -306,56 +411,72 @@ class IoStepWalk : public ::testing::TestWithParam<Flow> {
 
 TEST_P(IoStepWalk, EveryStepFailedInTurn) {
   const Flow& flow = GetParam();
+  const auto showsNothingStale = [&](const Outcome& out) {
+    for (const std::string& old : flow.stale)
+      EXPECT_EQ(out.message.find(old), std::string::npos) << out.message;
+  };
 
   // The run that counts the steps, and what a successful run leaves.
-  std::vector<faults::StepRecord> steps;
-  Tree expected;
-  Tables expectedTables;
-  {
-    World w;
-    flow.prepare(w);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    faults::countSteps();
-    const Outcome out = flow.run(w);
-    steps = faults::steps();
-    faults::clear();
-    ASSERT_TRUE(out.succeeded) << out.message;
-    expected = snapshot(w.dir.path());
-    expectedTables = tablesOf(w);
-  }
+  const FlowRun counted = runFailing(flow, {});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(counted.out.succeeded) << counted.out.message;
+  const std::vector<faults::StepRecord>& steps = counted.steps;
   ASSERT_FALSE(steps.empty());
   RecordProperty("steps", static_cast<int>(steps.size()));
+  int cleanUpRuns = 0;
+  std::set<std::vector<int>> walkedTails;
 
   for (size_t n = 1; n <= steps.size(); ++n) {
     const faults::StepRecord& step = steps[n - 1];
     for (const Injection& injected : fittingFailures(step.op)) {
-      SCOPED_TRACE("step " + std::to_string(n) + " of " + std::to_string(steps.size()) + ": " +
-                   opName(step.op) + " " + step.path + ", injected " +
-                   (injected.error == faults::kShort ? std::string("a short transfer")
-                                                     : std::to_string(injected.error)));
-      World w;
-      flow.prepare(w);
-      const Tree before = snapshot(w.dir.path());
-      const Tables tablesBefore = tablesOf(w);
-      faults::failStep(static_cast<int>(n), injected.error);
-      const Outcome out = flow.run(w);
-      const int reached = faults::stepCount();
-      faults::clear();
-      ASSERT_GE(reached, static_cast<int>(n)) << "the walk no longer reaches this step";
+      SCOPED_TRACE(describe(step, static_cast<int>(n), injected) + " (of " +
+                   std::to_string(steps.size()) + " steps)");
+      const FlowRun run = runFailing(flow, {{static_cast<int>(n), injected.error}});
+      ASSERT_GE(run.steps.size(), n) << "the walk no longer reaches this step";
+      showsNothingStale(run.out);
 
       if (!injected.reason) {
-        EXPECT_TRUE(out.succeeded) << out.message;
-        EXPECT_EQ(snapshot(w.dir.path()), expected);
-        EXPECT_EQ(tablesOf(w), expectedTables);
+        EXPECT_TRUE(run.out.succeeded) << run.out.message;
+        EXPECT_EQ(run.after, counted.after);
+        EXPECT_EQ(run.tablesAfter, counted.tablesAfter);
         continue;
       }
-      EXPECT_FALSE(out.succeeded);
-      EXPECT_TRUE(namesOneOf(out.message, flow.files)) << out.message;
-      EXPECT_NE(out.message.find(injected.reason), std::string::npos) << out.message;
-      EXPECT_EQ(snapshot(w.dir.path()), before);
-      EXPECT_EQ(tablesOf(w), tablesBefore);
+      EXPECT_FALSE(run.out.succeeded);
+      EXPECT_TRUE(namesOneOf(run.out.message, flow.files)) << run.out.message;
+      EXPECT_NE(run.out.message.find(injected.reason), std::string::npos) << run.out.message;
+      EXPECT_EQ(run.after, run.before);
+      EXPECT_EQ(run.tablesAfter, run.tablesBefore);
+
+      // The clean-up after this failure fails too: what it could not put back is named. The
+      // same clean-up after the same kind of step is walked once.
+      std::vector<int> tail{static_cast<int>(step.op)};
+      for (size_t m = n + 1; m <= run.steps.size(); ++m)
+        tail.push_back(static_cast<int>(run.steps[m - 1].op));
+      if (!walkedTails.insert(tail).second) continue;
+      for (size_t m = n + 1; m <= run.steps.size(); ++m) {
+        const faults::StepRecord& later = run.steps[m - 1];
+        if (!cleansUp(later.op)) continue;
+        for (const Injection& again : fittingFailures(later.op)) {
+          if (!again.reason) continue;  // retried, as any interrupted call
+          SCOPED_TRACE("then " + describe(later, static_cast<int>(m), again));
+          const FlowRun twice = runFailing(
+              flow, {{static_cast<int>(n), injected.error}, {static_cast<int>(m), again.error}});
+          ++cleanUpRuns;
+          const std::string& message = twice.out.message;
+          EXPECT_FALSE(twice.out.succeeded);
+          EXPECT_TRUE(namesOneOf(message, flow.files)) << message;
+          EXPECT_NE(message.find(injected.reason), std::string::npos) << message;
+          EXPECT_NE(message.find(again.reason), std::string::npos) << message;
+          const std::vector<std::string> changed = changedPaths(twice.before, twice.after);
+          for (const std::string& path : changed)
+            EXPECT_NE(message.find(fs::path(path).filename().string()), std::string::npos)
+                << path << " was left changed unnamed: " << message;
+          EXPECT_EQ(twice.tablesAfter, twice.tablesBefore);
+        }
+      }
     }
   }
+  RecordProperty("clean-up runs", cleanUpRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(, IoStepWalk, ::testing::ValuesIn(kFlows), [](const auto& info) {
