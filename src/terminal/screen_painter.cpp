@@ -94,6 +94,10 @@ void ScreenPainter::invalidate() {
 
 void ScreenPainter::moveTo(std::string& out, int row, int col) {
   if (row == cursorRow_ && col == cursorCol_) return;
+  if (!codes_.movesInAttributes && look_ && (look_->bold || look_->reverse)) {
+    out += codes_.plain;
+    look_.reset();
+  }
   if (codes_.moveTo) out += codes_.moveTo(row, col);
   cursorRow_ = row;
   cursorCol_ = col;

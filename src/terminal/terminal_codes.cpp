@@ -71,6 +71,7 @@ TerminalCodes terminfoCodes() {
     }
   }
   codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  codes.movesInAttributes = tigetflag("msgr") > 0;
   const char* cup = raw("cup");
   if (cup != nullptr && std::strcmp(cup, kAnsiCursorTo) == 0) {
     // The common ANSI form, written directly: a frame places the cursor dozens of times.

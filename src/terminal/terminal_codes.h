@@ -25,6 +25,9 @@ struct TerminalCodes {
   // Writing the terminal's bottom right cell scrolls it (automatic margins without the
   // deferred wrap of xterm and the VT100): that cell is then left alone.
   bool lastCellScrolls = false;
+  // The cursor may be moved with bold or reverse on (terminfo's msgr); otherwise they are
+  // turned off first.
+  bool movesInAttributes = true;
   // The cursor to a row and column counted from 0.
   std::function<std::string(int row, int col)> moveTo;
 };

@@ -142,6 +142,37 @@ TEST_F(ScreenPainterTest, TheBottomRightCellNeverScrollsTheTerminal) {
   }
 }
 
+// A terminal that may not move the cursor with reverse on gets the attributes turned off
+// before each move, and set again after it.
+TEST_F(ScreenPainterTest, AttributesAreOffWhileTheCursorMovesWhereTheTerminalNeedsIt) {
+  for (bool movesInAttributes : {true, false}) {
+    SCOPED_TRACE(movesInAttributes);
+    TerminalCodes codes = xtermCodes();
+    codes.colours = 0;
+    codes.movesInAttributes = movesInAttributes;
+    ScreenPainter painter(codes, true);
+    painter.setSize(25, 80);
+    forms::Screen screen;
+    screen.text(0, 0, "A", forms::kWhite, forms::kBlue);  // a highlight: reverse
+    screen.text(5, 0, "B", forms::kWhite, forms::kBlue);
+    const std::string bytes = painter.frame(screen, 0, 0, std::nullopt);
+    const size_t move = bytes.find("\033[6;1H");
+    ASSERT_NE(move, std::string::npos);
+    const size_t reverseBefore = bytes.rfind("\033[7m", move);
+    const size_t plainBefore = bytes.rfind("\033[m", move);
+    ASSERT_NE(reverseBefore, std::string::npos);
+    if (movesInAttributes) {
+      EXPECT_TRUE(plainBefore == std::string::npos || plainBefore < reverseBefore) << bytes;
+    } else {
+      EXPECT_EQ(plainBefore + 3, move) << "off just before the move";
+    }
+    testsupport::VtScreen terminal(25, 80);
+    terminal.feed(bytes);
+    EXPECT_TRUE(terminal.at(5, 0).reverse);
+    EXPECT_EQ(terminal.at(5, 0).ch, U'B');
+  }
+}
+
 TEST_F(ScreenPainterTest, WithoutUtf8OnlyAsciiIsSent) {
   ScreenPainter painter(xtermCodes(), false);
   painter.setSize(25, 80);

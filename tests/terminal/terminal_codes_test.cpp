@@ -14,13 +14,15 @@ TEST(TerminalCodesTest, TheCodesOfCommonTerminals) {
     const char* term;
     int colours;
     bool lastCellScrolls;
+    bool movesInAttributes;
     const char* red;        // foreground colour 1, empty without colours
     const char* brightRed;  // foreground colour 9, empty with fewer than 16
   } cases[] = {
-      {"xterm-256color", 16, false, "\033[31m", "\033[91m"},
-      {"xterm", 8, false, "\033[31m", ""},
-      {"vt100", 0, false, "", ""},
-      {"ansi", 8, true, "\033[31m", ""},  // automatic margins without the deferred wrap
+      {"xterm-256color", 16, false, true, "\033[31m", "\033[91m"},
+      {"xterm", 8, false, true, "\033[31m", ""},
+      {"vt100", 0, false, true, "", ""},
+      {"ansi", 8, true, true, "\033[31m", ""},  // automatic margins without the deferred wrap
+      {"mach", 0, true, false, "", ""},         // nor may it move with bold or reverse on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
@@ -28,6 +30,7 @@ TEST(TerminalCodesTest, TheCodesOfCommonTerminals) {
     const TerminalCodes codes = terminfoCodes();
     EXPECT_EQ(codes.colours, c.colours);
     EXPECT_EQ(codes.lastCellScrolls, c.lastCellScrolls);
+    EXPECT_EQ(codes.movesInAttributes, c.movesInAttributes);
     EXPECT_EQ(codes.foreground[1], c.red);
     EXPECT_EQ(codes.foreground[9], c.brightRed);
     ASSERT_TRUE(codes.moveTo);
