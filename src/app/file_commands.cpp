@@ -72,7 +72,10 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   const std::string name = choice.nameBoxText.empty() ? choice.listFileName : choice.nameBoxText;
   std::string path;
   std::string unreadable;
-  if (enterChoice(choice))
+  // A folder that is not there holds no file either.
+  if (platform::IoResult entered = enterChoice(choice); !entered && !entered.notThere())
+    unreadable = shown(choice.directory) + ": " + entered.error;
+  else if (entered)
     path = platform::findFile(platform::currentDirectory(), name, &unreadable);
   if (!unreadable.empty()) {
     prompter.messageBox(shown(name) + kCr + unreadable, "Version Info...", kOk);
@@ -136,7 +139,9 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
 
   const std::string source = state.currentFilePath;
   if (platform::IoResult r = enterChoice(choice); !r) {
-    prompter.messageBox(shown(choice.directory) + kCr + r.error, "Save As...", kOk);
+    prompter.messageBox(
+        shown(name) + kCr + shown(choice.directory) + ": " + r.error + kCr + "Nothing was saved.",
+        "Save As...", kOk);
     return false;
   }
   const std::string targetDir = platform::currentDirectory();

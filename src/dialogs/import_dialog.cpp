@@ -50,9 +50,12 @@ void ImportDialog::open() {
   show();
 }
 
-bool ImportDialog::enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir) {
-  return platform::setCurrentDrive(drive.drive()).ok() &&
-         platform::setCurrentDirectory(dir.path()).ok();
+platform::IoResult ImportDialog::enterSide(const forms::DriveListBox& drive,
+                                           const forms::DirListBox& dir) {
+  if (platform::IoResult r = platform::setCurrentDrive(drive.drive()); !r) return r;
+  if (platform::IoResult r = platform::setCurrentDirectory(dir.path()); !r)
+    return {dir.path() + ": " + r.error, r.code};
+  return {};
 }
 
 void ImportDialog::cancel() {
@@ -80,11 +83,13 @@ void ImportDialog::runImport() {
   const std::string sourceFile = srcFiles_->nameOnDiskFor(sourceName);
   const std::string destFile = destFiles_->nameOnDiskFor(destName);
 
-  // A side whose directory cannot be entered has no file to find either.
-  // A folder that cannot be read is reported with its reason, and the name is kept.
+  // A folder that cannot be entered or read is reported with its reason, and the name is kept.
   std::string unreadable;
   std::string sourcePath;
-  if (enterSide(*srcDrive_, *srcDir_))
+  // A folder that is not there holds no file either.
+  if (platform::IoResult entered = enterSide(*srcDrive_, *srcDir_); !entered && !entered.notThere())
+    unreadable = entered.error;
+  else if (entered)
     sourcePath = platform::findFile(srcDir_->path(), sourceFile, &unreadable);
   if (!unreadable.empty()) {
     prompter.messageBox(sourceName + "\r" + unreadable, "Import Error", forms::kMbOk);
@@ -97,7 +102,10 @@ void ImportDialog::runImport() {
     return;
   }
   std::string destPath;
-  if (enterSide(*destDrive_, *destDir_))
+  if (platform::IoResult entered = enterSide(*destDrive_, *destDir_);
+      !entered && !entered.notThere())
+    unreadable = entered.error;
+  else if (entered)
     destPath = platform::findFile(destDir_->path(), destFile, &unreadable);
   if (!unreadable.empty()) {
     prompter.messageBox(destName + "\r" + unreadable, "Import Error", forms::kMbOk);
@@ -109,7 +117,10 @@ void ImportDialog::runImport() {
     destFileName_->setFocus();
     return;
   }
-  enterSide(*srcDrive_, *srcDir_);
+  if (platform::IoResult entered = enterSide(*srcDrive_, *srcDir_); !entered) {
+    prompter.messageBox(sourceName + "\r" + entered.error, "Import Error", forms::kMbOk);
+    return;
+  }
 
   const int answer = prompter.messageBox(
       "Importing ship data will overwrite\rexisting data in destination file\r\r"
@@ -121,11 +132,15 @@ void ImportDialog::runImport() {
   }
 
   using Status = shipdata::ImportResult::Status;
-  const shipdata::ImportResult result = shipdata::importShips(sourcePath, destPath);
-  // The source is finished with before the destination is opened.
-  if (result.status != Status::SourceInvalid && result.status != Status::SourceTooShort) {
-    enterSide(*destDrive_, *destDir_);
+  // The import ends in the destination's folder, or in the source's when the source is what
+  // failed; the folder is entered before anything is written.
+  if (platform::IoResult entered = enterSide(*destDrive_, *destDir_); !entered) {
+    prompter.messageBox(destName + "\r" + entered.error, "Import Error", forms::kMbOk);
+    return;
   }
+  const shipdata::ImportResult result = shipdata::importShips(sourcePath, destPath);
+  if (result.status == Status::SourceInvalid || result.status == Status::SourceTooShort)
+    (void)enterSide(*srcDrive_, *srcDir_);  // best effort: the import has failed already
   switch (result.status) {
     case Status::Complete:
       unload();  // destruction waits for the end of this event

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "forms/form.h"
+#include "platform/io_result.h"
 
 namespace dialogs {
 
@@ -17,7 +18,8 @@ class ImportDialog : public forms::Form {
   void runImport();
   void cancel();
   // Makes the side's drive and directory current; false if either cannot be entered.
-  bool enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir);
+  // Makes a side's drive and folder current; the folder and the reason when it cannot.
+  platform::IoResult enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir);
 
   DialogServices services_;
   forms::TextBox* srcFileName_ = nullptr;

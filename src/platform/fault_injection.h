@@ -38,12 +38,13 @@ enum class Op {
   // Only numbered as steps:
   Read,
   Close,
-  Create,    // a new temporary file
-  Chmod,     // its permissions
-  Truncate,  // cutting a file to a length
-  Stat,      // a file's type and length (stat, fstat)
-  ReadDir,   // the next entry of an open directory
-  Unlink,    // removing a file
+  Create,     // a new temporary file
+  Chmod,      // its permissions
+  Truncate,   // cutting a file to a length
+  Stat,       // a file's type and length (stat, fstat)
+  ReadDir,    // the next entry of an open directory
+  Unlink,     // removing a file
+  ChangeDir,  // making a directory current
 };
 
 struct Fault {
@@ -204,6 +205,10 @@ inline int fstat(int fd, struct stat* st) {
 inline int stat(const char* path, struct stat* st) {
   if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
   return ::stat(path, st);
+}
+inline int chdir(const char* path) {
+  if (int e = detail::stepPath(faults::Op::ChangeDir, path); e > 0) return detail::fail(e);
+  return ::chdir(path);
 }
 inline int unlink(const char* path) {
   if (int e = detail::stepPath(faults::Op::Unlink, path); e > 0) return detail::fail(e);

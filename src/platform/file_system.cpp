@@ -201,7 +201,7 @@ std::string currentDirectory() {
 
 IoResult setCurrentDirectory(const std::string& path) {
   if (path.empty()) return {"No such directory"};
-  if (::chdir(path.c_str()) != 0) return {errorText(errno)};
+  if (sys::chdir(path.c_str()) != 0) return {errorText(errno), errno};
   return {};
 }
 

@@ -79,6 +79,8 @@ std::vector<Injection> fittingFailures(Op op) {
       return {io};
     case Op::Unlink:
       return {denied, io, {EPERM, "Permission denied"}};
+    case Op::ChangeDir:
+      return {denied, io};
   }
   return {};
 }
@@ -119,6 +121,8 @@ const char* opName(Op op) {
       return "read directory";
     case Op::Unlink:
       return "unlink";
+    case Op::ChangeDir:
+      return "chdir";
   }
   return "?";
 }
