@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "terminal/key_decoder.h"
 #include "terminal/picture_view.h"
 
 namespace {
@@ -34,5 +35,18 @@ void BM_EncodeSixel(benchmark::State& state) {
         terminal::encodePicture(picture, terminal::PictureMode::Sixel, 80, 24));
 }
 BENCHMARK(BM_EncodeSixel)->Unit(benchmark::kMillisecond);
+
+// A 4 KiB key sequence (parameters without end) read a byte at a time, as a slow link or a
+// fuzzer sends it: the decoder scans each byte once, not the sequence again at every read.
+void BM_DecodeLongSequenceByteByByte(benchmark::State& state) {
+  const std::string stream = "\033[" + std::string(4094, '1');
+  for (auto _ : state) {
+    terminal::InputDecoder decoder;
+    std::vector<terminal::InputEvent> events;
+    for (char c : stream) decoder.feed(std::string_view(&c, 1), events);
+    benchmark::DoNotOptimize(decoder.finish());
+  }
+}
+BENCHMARK(BM_DecodeLongSequenceByteByByte)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

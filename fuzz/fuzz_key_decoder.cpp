@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   terminal::InputDecoder decoder;
   const size_t step = 1 + (shape & 15);
+  static std::vector<terminal::InputEvent> events;  // one buffer for every read
   for (size_t at = 0; at < bytes.size(); at += step) {
-    check(decoder.feed(bytes.substr(at, step)));
+    events.clear();
+    decoder.feed(bytes.substr(at, step), events);
+    check(events);
     if ((shape & 0x10) && (at / step) % 3 == 0) check(decoder.expire());
   }
   check(decoder.finish());

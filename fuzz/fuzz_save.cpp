@@ -65,30 +65,36 @@ void edit(ShipFileData& data, Cursor& in) {
   }
 }
 
-// The bytes a save may write, [from, to), ascending: the listed bytes of every entry and the
-// sites.
-std::vector<std::pair<uint64_t, uint64_t>> writable(const shipdata::ReleaseInfo& rel) {
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
+// The bytes a save must leave alone, [from, to) ascending, in a file of the release's required
+// length (a longer file's tail is compared apart): all but the listed bytes of every entry and
+// the sites.
+std::vector<std::pair<uint64_t, uint64_t>> untouched(const shipdata::ReleaseInfo& rel) {
+  std::vector<std::pair<uint64_t, uint64_t>> writable;
   for (int i = 0; i < rel.shipCount; ++i) {
     const uint64_t entry = rel.shipTableOffset + uint64_t{shipdata::kShipEntrySize} * i;
-    for (auto [at, len] : listedEntryRanges()) spans.push_back({entry + at, entry + at + len});
+    for (auto [at, len] : listedEntryRanges()) writable.push_back({entry + at, entry + at + len});
   }
   for (const auto& site : shipdata::patchSites(rel))
-    spans.push_back({site.offset, site.offset + site.offBytes.size()});
-  std::sort(spans.begin(), spans.end());
-  return spans;
-}
-
-// Every byte outside `spans` is the same in both files.
-bool sameOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                 const std::vector<std::pair<uint64_t, uint64_t>>& spans) {
-  if (a.size() != b.size()) return false;
+    writable.push_back({site.offset, site.offset + site.offBytes.size()});
+  std::sort(writable.begin(), writable.end());
+  std::vector<std::pair<uint64_t, uint64_t>> gaps;
   uint64_t at = 0;
-  for (auto [from, to] : spans) {
-    if (from > at && std::memcmp(a.data() + at, b.data() + at, from - at) != 0) return false;
+  for (auto [from, to] : writable) {
+    if (from > at) gaps.push_back({at, from});
     at = std::max(at, to);
   }
-  return at >= a.size() || std::memcmp(a.data() + at, b.data() + at, a.size() - at) == 0;
+  gaps.push_back({at, shipdata::requiredLength(rel)});
+  return gaps;
+}
+
+// Every byte outside the writable ones is the same in both files.
+FUZZ_UNTRACED bool sameOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                               const std::vector<std::pair<uint64_t, uint64_t>>& gaps) {
+  if (a.size() != b.size()) return false;
+  for (auto [from, to] : gaps)
+    if (std::memcmp(a.data() + from, b.data() + from, to - from) != 0) return false;
+  const uint64_t tail = gaps.back().second;
+  return std::memcmp(a.data() + tail, b.data() + tail, a.size() - tail) == 0;
 }
 
 }  // namespace
@@ -111,14 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(shipdata::writeShipFile(path, tables).ok());
   const std::vector<uint8_t>& after = readFile(path);
-  static const auto spans = [] {
+  static const auto gaps = [] {
     std::array<std::vector<std::pair<uint64_t, uint64_t>>, 4> all;
-    for (size_t r = 0; r < all.size(); ++r) all[r] = writable(shipdata::releases()[r]);
+    for (size_t r = 0; r < all.size(); ++r) all[r] = untouched(shipdata::releases()[r]);
     return all;
   }();
   const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
-  FUZZ_CHECK(relIndex < spans.size());
-  if (!sameOutside(after, image, spans[relIndex])) fail("a byte outside the fields and sites");
+  FUZZ_CHECK(relIndex < gaps.size());
+  if (!sameOutside(after, image, gaps[relIndex])) fail("a byte outside the fields and sites");
   for (const auto& site : shipdata::patchSites(rel)) {
     const auto& want = site.bytesFor(tables.settings);
     FUZZ_CHECK(std::equal(want.begin(), want.end(), after.begin() + site.offset));

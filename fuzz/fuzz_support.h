@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ namespace fuzzsupport {
   std::abort();
 }
 
+// For a target's own checking code: no coverage feedback (its loops over fixed layouts say
+// nothing about the input) and no tracing of its comparisons.
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+
 #define FUZZ_CHECK(cond)                     \
   do {                                       \
     if (!(cond)) ::fuzzsupport::fail(#cond); \
@@ -33,12 +38,13 @@ inline std::string filePath(const std::string& name) {
 }
 
 // Holds `bytes` as the file `name` and returns its path; the buffer is reused between inputs.
+// memcpy, as the sanitizer's memmove (vector::assign) copies a byte at a time.
 inline std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = filePath(name);
-  if (auto* held = platform::memory_files::find(path))
-    held->assign(bytes.begin(), bytes.end());
-  else
-    platform::memory_files::put(path, bytes);
+  platform::memory_files::Bytes* held = platform::memory_files::find(path);
+  if (!held) held = &platform::memory_files::put(path, {});
+  held->resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(held->data(), bytes.data(), bytes.size());
   return path;
 }
 

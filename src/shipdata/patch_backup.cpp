@@ -18,15 +18,22 @@ IoResult failedPatch(IoResult failure, const IoResult& restored) {
 }  // namespace
 
 IoResult PatchBackup::keep(const BinaryFile& file, uint64_t offset, uint64_t length) {
-  Range range{offset, std::vector<uint8_t>(length)};
-  if (IoResult r = file.read(offset, range.bytes); !r) return r;
-  ranges_.push_back(std::move(range));
+  const size_t start = bytes_.size();
+  bytes_.resize(start + length);
+  if (IoResult r = file.read(offset, std::span<uint8_t>(bytes_).subspan(start)); !r) {
+    bytes_.resize(start);
+    return r;
+  }
+  ranges_.push_back({offset, start, static_cast<size_t>(length)});
   return {};
 }
 
 IoResult PatchBackup::putBack(BinaryFile& file) const {
   for (const Range& range : ranges_)
-    if (IoResult r = file.write(range.offset, range.bytes); !r) return r;
+    if (IoResult r = file.write(
+            range.offset, std::span<const uint8_t>(bytes_).subspan(range.start, range.length));
+        !r)
+      return r;
   return file.sync();
 }
 

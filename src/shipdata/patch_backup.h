@@ -23,9 +23,11 @@ class PatchBackup {
  private:
   struct Range {
     uint64_t offset;
-    std::vector<uint8_t> bytes;
+    size_t start;  // of its bytes in bytes_
+    size_t length;
   };
   std::vector<Range> ranges_;
+  std::vector<uint8_t> bytes_;  // of every range, one after the other: one block, not one each
 
   platform::IoResult putBack(platform::BinaryFile& file) const;
 };

@@ -21,6 +21,8 @@ struct WritePlan {
 
 WritePlan planWrite(const ShipFileData& data, const ShipFileData* unchangedFrom) {
   WritePlan plan;
+  plan.ships.reserve(data.ships.size());
+  plan.sites.reserve(patchSites(*data.release).size());
   for (size_t i = 0; i < data.ships.size(); ++i)
     if (!unchangedFrom || !(unchangedFrom->ships[i] == data.ships[i]) ||
         !(unchangedFrom->racks[i] == data.racks[i]))
@@ -103,8 +105,9 @@ ReadResult readShipFile(const std::string& path) {
   }
 
   // The sites are read in full, though only their first bytes decide the settings.
+  std::vector<uint8_t> bytes;
   for (const PatchSite& site : patchSites(*release)) {
-    std::vector<uint8_t> bytes(site.offBytes.size());
+    bytes.resize(site.offBytes.size());
     if (IoResult r = file.read(site.offset, bytes); !r) {
       out.error = r.error;
       return out;

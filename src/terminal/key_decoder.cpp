@@ -1,15 +1,23 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <variant>
 
 #include "forms/cp437.h"
 
 namespace terminal {
 namespace {
 
+using detail::SequenceScan;
 using forms::KeyEvent;
 using forms::MouseEvent;
 namespace key = forms::key;
+
+// The event one decoded item gives; pastes are made whole elsewhere. Plain values, cheap to
+// pass along.
+using ItemEvent = std::variant<KeyEvent, MouseEvent>;
 
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteStart = "\x1b[200~";
@@ -117,6 +125,28 @@ std::optional<KeyEvent> tildeKey(int n) {
   }
 }
 
+bool printableAscii(uint8_t byte) {
+  return byte >= 0x20 && byte < 0x7F;
+}
+
+// The key of each printable ASCII byte, worked out once: most typed and pasted text is made of
+// them.
+KeyEvent asciiKey(uint8_t byte) {
+  static const auto keys = [] {
+    std::array<KeyEvent, 0x80> all{};
+    for (int b = 0x20; b < 0x7F; ++b) all[b] = forms::charKey(static_cast<uint8_t>(b));
+    return all;
+  }();
+  return keys[byte & 0x7F];
+}
+
+// The code page 437 byte of a typed or pasted character. Printable ASCII stands for itself
+// there, so most characters need no lookup in the code page's table.
+std::optional<uint8_t> cp437Byte(char32_t ch) {
+  if (ch < 0x80 && printableAscii(static_cast<uint8_t>(ch))) return static_cast<uint8_t>(ch);
+  return forms::cp437::typed(ch);
+}
+
 int utf8Length(uint8_t lead) {
   return lead < 0x80           ? 1
          : (lead >> 5) == 0x6  ? 2
@@ -146,48 +176,51 @@ Utf8Read readUtf8(std::string_view s, size_t pos) {
   return {false, ch, pos + length};
 }
 
-struct Csi {
-  bool complete = false;
-  bool cut = false;      // the bytes end inside the sequence
-  char privateMark = 0;  // '<' of SGR mouse reports, '?' and '>' of terminal replies
-  std::vector<int> params;
-  char final = 0;
-  size_t end = 0;  // index after the sequence
-};
+// A fresh scan from start (the parameter list keeps its memory).
+void restart(SequenceScan& scan, SequenceScan::Kind kind, size_t start) {
+  scan.kind = kind;
+  scan.start = scan.end = start;
+  scan.complete = scan.cut = false;
+  scan.privateMark = scan.final = 0;
+  scan.params.clear();
+  scan.value = 0;
+  scan.any = false;
+}
 
 // Parses "ESC [" parameters and final byte starting at the index after '['. rxvt ends
-// Shift-modified editing keys with '$', which counts as a final here.
-Csi parseCsi(std::string_view s, size_t pos) {
-  Csi csi;
-  if (pos < s.size() && (s[pos] == '<' || s[pos] == '?' || s[pos] == '>'))
-    csi.privateMark = s[pos++];
-  int value = 0;
-  bool any = false;
+// Shift-modified editing keys with '$', which counts as a final here. A scan that reached the
+// end of the bytes goes on from there when called again for the same start with more bytes.
+void scanCsi(std::string_view s, size_t start, SequenceScan& csi) {
+  if (csi.kind != SequenceScan::Kind::Csi || csi.start != start || csi.complete) {
+    restart(csi, SequenceScan::Kind::Csi, start);
+    if (start < s.size() && (s[start] == '<' || s[start] == '?' || s[start] == '>'))
+      csi.privateMark = s[csi.end++];
+  }
+  size_t pos = csi.end;
   for (; pos < s.size(); ++pos) {
     const char c = s[pos];
     if (c >= '0' && c <= '9') {
-      if (value < 100000) value = value * 10 + (c - '0');
-      any = true;
+      if (csi.value < 100000) csi.value = csi.value * 10 + (c - '0');
+      csi.any = true;
     } else if (c == ';') {
-      csi.params.push_back(any ? value : 0);
-      value = 0;
-      any = false;
+      csi.params.push_back(csi.any ? csi.value : 0);
+      csi.value = 0;
+      csi.any = false;
     } else if ((c >= 0x40 && c <= 0x7E) || (c == '$' && !csi.privateMark)) {
-      if (any || !csi.params.empty()) csi.params.push_back(any ? value : 0);
+      if (csi.any || !csi.params.empty()) csi.params.push_back(csi.any ? csi.value : 0);
       csi.final = c;
       csi.complete = true;
       csi.end = pos + 1;
-      return csi;
+      return;
     } else if (c < 0x20 || c > 0x7E || csi.params.size() > 16) {
       break;  // not a sequence: give up at this byte
     }
   }
   csi.cut = pos >= s.size();
   csi.end = pos;
-  return csi;
 }
 
-int param(const Csi& csi, size_t index, int fallback) {
+int param(const SequenceScan& csi, size_t index, int fallback) {
   return index < csi.params.size() ? csi.params[index] : fallback;
 }
 
@@ -211,7 +244,7 @@ std::optional<MouseEvent> mouseReport(int button, int col, int row, bool release
   return event;
 }
 
-std::optional<InputEvent> csiEvent(const Csi& csi) {
+std::optional<ItemEvent> csiEvent(const SequenceScan& csi) {
   if (csi.privateMark == '<') {
     if ((csi.final != 'M' && csi.final != 'm') || csi.params.size() != 3) return std::nullopt;
     auto event = mouseReport(csi.params[0], csi.params[1] - 1, csi.params[2] - 1, csi.final == 'm');
@@ -249,15 +282,15 @@ std::optional<InputEvent> csiEvent(const Csi& csi) {
 struct Step {
   bool cut = false;  // the bytes end inside the item: wait for more
   size_t end = 0;    // index after the item
-  std::optional<InputEvent> event;
+  std::optional<ItemEvent> event;
   bool pasteStarts = false;
 };
 
 Step cutAt(size_t end) {
   return Step{true, end, std::nullopt, false};
 }
-Step done(size_t end, std::optional<InputEvent> event = std::nullopt) {
-  return Step{false, end, std::move(event), false};
+Step done(size_t end, std::optional<ItemEvent> event = std::nullopt) {
+  return Step{false, end, event, false};
 }
 
 Step typedAt(std::string_view s, size_t pos, bool alt) {
@@ -271,8 +304,18 @@ Step typedAt(std::string_view s, size_t pos, bool alt) {
   return done(read.end, withMods(*event, forms::kAltBit));
 }
 
+// The modifier digits of an SS3 sequence from start: the index after them, and the bits of the
+// last one. Kept like a CSI scan when the bytes end inside them.
+void scanSs3Digits(std::string_view s, size_t start, SequenceScan& scan) {
+  if (scan.kind != SequenceScan::Kind::Ss3 || scan.start != start)
+    restart(scan, SequenceScan::Kind::Ss3, start);
+  while (scan.end < s.size() && s[scan.end] >= '0' && s[scan.end] <= '9')
+    scan.value = modifierBits(s[scan.end++] - '0');
+  scan.cut = scan.end >= s.size();
+}
+
 // An item starting with ESC at pos: a sequence, Alt+key, or Esc.
-Step escapeAt(std::string_view s, size_t pos, bool final) {
+Step escapeAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
   const size_t n = s.size();
   if (pos + 1 >= n) return final ? done(n, plainKey(key::kEscape)) : cutAt(n);
   const char intro = s[pos + 1];
@@ -280,7 +323,7 @@ Step escapeAt(std::string_view s, size_t pos, bool final) {
     // ESC before a key sequence is Alt+that key (rxvt and the Linux console send Alt so).
     if (pos + 2 >= n && !final) return cutAt(n);
     if (pos + 2 < n && (s[pos + 2] == '[' || s[pos + 2] == 'O')) {
-      Step inner = escapeAt(s, pos + 1, final);
+      Step inner = escapeAt(s, pos + 1, final, scan);
       if (inner.cut) return inner;
       if (inner.event && std::holds_alternative<KeyEvent>(*inner.event))
         return done(inner.end, withMods(std::get<KeyEvent>(*inner.event), forms::kAltBit));
@@ -296,7 +339,7 @@ Step escapeAt(std::string_view s, size_t pos, bool final) {
       const int button = static_cast<uint8_t>(s[pos + 3]) - 32;
       const int col = static_cast<uint8_t>(s[pos + 4]) - 33;
       const int row = static_cast<uint8_t>(s[pos + 5]) - 33;
-      std::optional<InputEvent> event;
+      std::optional<ItemEvent> event;
       if (button >= 0)
         if (auto mouse = mouseReport(button, col, row, false)) event = *mouse;
       return done(pos + 6, event);
@@ -307,7 +350,8 @@ Step escapeAt(std::string_view s, size_t pos, bool final) {
       if (letter >= 'A' && letter <= 'E') return done(pos + 4, plainKey(key::kF1 + letter - 'A'));
       return done(pos + 4);
     }
-    const Csi csi = parseCsi(s, pos + 2);
+    scanCsi(s, pos + 2, scan);
+    const SequenceScan& csi = scan;
     if (!csi.complete) return csi.cut && !final ? cutAt(n) : done(csi.end);
     if (!csi.privateMark && csi.final == '~' && csi.params.size() == 1 && csi.params[0] == 200)
       return Step{false, csi.end, std::nullopt, true};
@@ -315,9 +359,9 @@ Step escapeAt(std::string_view s, size_t pos, bool final) {
   }
   if (intro == 'O') {
     // SS3, with an optional modifier digit as some terminals send it (ESC O 5 A).
-    size_t at = pos + 2;
-    int mods = 0;
-    while (at < n && s[at] >= '0' && s[at] <= '9') mods = modifierBits(s[at++] - '0');
+    scanSs3Digits(s, pos + 2, scan);
+    const size_t at = scan.end;
+    const int mods = scan.value;
     if (at >= n) return final ? done(n) : cutAt(n);
     const char last = s[at];
     if (last == 'M') return done(at + 1, plainKey(key::kEnter, mods));
@@ -358,15 +402,20 @@ std::optional<KeyEvent> characterKey(char32_t ch) {
   }
   if (ch >= 1 && ch <= 26) return plainKey('A' + static_cast<int>(ch) - 1, forms::kCtrlBit);
   if (ch < 0x20) return std::nullopt;
-  auto byte = forms::cp437::typed(ch);
+  auto byte = cp437Byte(ch);
   if (!byte) return std::nullopt;
   return forms::charKey(*byte);
 }
 
 std::string pasteToCp437(std::string_view utf8) {
   std::string out;
+  out.reserve(utf8.size());  // no character gives more than one byte
   size_t pos = 0;
   while (pos < utf8.size()) {
+    if (printableAscii(static_cast<uint8_t>(utf8[pos]))) {
+      out += utf8[pos++];  // stands for itself in code page 437
+      continue;
+    }
     const Utf8Read read = readUtf8(utf8, pos);
     pos = read.end;
     if (!read.ch) continue;
@@ -376,7 +425,7 @@ std::string pasteToCp437(std::string_view utf8) {
       out += '\n';
     } else if (ch == '\n' || ch == '\t') {
       out += static_cast<char>(ch);
-    } else if (auto byte = forms::cp437::typed(ch)) {
+    } else if (auto byte = cp437Byte(ch)) {
       out += static_cast<char>(*byte);
     }
   }
@@ -384,10 +433,14 @@ std::string pasteToCp437(std::string_view utf8) {
 }
 
 std::vector<InputEvent> InputDecoder::feed(std::string_view bytes) {
-  pending_.append(bytes);
   std::vector<InputEvent> out;
-  decode(false, out);
+  feed(bytes, out);
   return out;
+}
+
+void InputDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out) {
+  pending_.append(bytes);
+  decode(false, out);
 }
 
 std::vector<InputEvent> InputDecoder::expire() {
@@ -415,7 +468,7 @@ void InputDecoder::endPaste(std::vector<InputEvent>& out) {
   kept.reserve(paste_.size());
   for (char c : paste_) {
     kept += c;
-    if (kept.size() >= kPasteStart.size() &&
+    if (c == kPasteStart.back() && kept.size() >= kPasteStart.size() &&
         std::string_view(kept).substr(kept.size() - kPasteStart.size()) == kPasteStart)
       kept.resize(kept.size() - kPasteStart.size());
   }
@@ -451,8 +504,10 @@ void InputDecoder::takePaste(std::vector<InputEvent>& out) {
 
 void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
   size_t pos = 0;
+  bool cut = false;
   for (;;) {
     if (inPaste_) {
+      scan_.kind = SequenceScan::Kind::None;  // the bytes move
       pending_.erase(0, pos);
       pos = 0;
       takePaste(out);
@@ -460,15 +515,30 @@ void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
     }
     if (pos >= pending_.size()) break;
     const std::string_view s(pending_);
-    const Step step = s[pos] == kEsc ? escapeAt(s, pos, final) : typedAt(s, pos, false);
+    if (const auto c = static_cast<uint8_t>(s[pos]); printableAscii(c)) {
+      out.emplace_back(asciiKey(c));  // what typedAt gives, without the steps
+      ++pos;
+      continue;
+    }
+    Step step = s[pos] == kEsc ? escapeAt(s, pos, final, scan_) : typedAt(s, pos, false);
     if (step.cut) {
-      if (!final) break;
+      if (!final) {
+        cut = true;
+        break;
+      }
       pos = step.end;
       continue;
     }
     pos = step.end;
-    if (step.event) out.push_back(*step.event);
+    if (step.event) std::visit([&out](const auto& event) { out.emplace_back(event); }, *step.event);
     if (step.pasteStarts) inPaste_ = true;
+  }
+  // A scan is kept only for the cut item, which moves to the front of the pending bytes.
+  if (cut && scan_.kind != SequenceScan::Kind::None && scan_.start > pos) {
+    scan_.start -= pos;
+    scan_.end -= pos;
+  } else {
+    scan_.kind = SequenceScan::Kind::None;
   }
   pending_.erase(0, pos);
 }

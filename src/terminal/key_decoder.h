@@ -39,6 +39,24 @@ std::optional<forms::KeyEvent> characterKey(char32_t ch);
 // characters, invalid UTF-8 and characters code page 437 lacks are dropped.
 std::string pasteToCp437(std::string_view utf8);
 
+namespace detail {
+// A CSI or SS3 sequence scanned as far as the bytes went: parameters and final byte, or the
+// SS3 modifier digits (value holds their bits).
+struct SequenceScan {
+  enum class Kind { None, Csi, Ss3 };
+  Kind kind = Kind::None;  // None: nothing to go on from
+  size_t start = 0;        // index after "ESC [" or "ESC O"
+  size_t end = 0;          // index after the sequence, or where the scan stopped
+  bool complete = false;
+  bool cut = false;      // the bytes end inside the sequence
+  char privateMark = 0;  // '<' of SGR mouse reports, '?' and '>' of terminal replies
+  std::vector<int> params;
+  char final = 0;
+  int value = 0;  // the number being read
+  bool any = false;
+};
+}  // namespace detail
+
 // Decodes a terminal's input stream read by read: UTF-8 text, CSI and SS3 key sequences
 // (xterm, tmux, rxvt and Linux console forms), X10 and SGR mouse reports, and bracketed
 // paste (ESC [200~ ... ESC [201~). Mouse cells are 0-based terminal cells; a mouse report
@@ -52,6 +70,8 @@ class InputDecoder {
  public:
   // The events of one read, including what earlier reads left unfinished.
   std::vector<InputEvent> feed(std::string_view bytes);
+  // The same, appending the events to `out` (a reader can keep one vector for every read).
+  void feed(std::string_view bytes, std::vector<InputEvent>& out);
 
   // No byte came within the escape delay: a lone ESC is Esc, ESC and one more byte is Alt+that
   // byte, the rest of a cut sequence is dropped. An open paste stays open.
@@ -72,6 +92,9 @@ class InputDecoder {
   void endPaste(std::vector<InputEvent>& out);
 
   std::string pending_;  // bytes not decoded yet
+  // How far a sequence cut at the end of pending_ was scanned: one that arrives a byte per
+  // read is then scanned once rather than from its start at every read.
+  detail::SequenceScan scan_;
   bool inPaste_ = false;
   std::string paste_;  // the open paste's raw bytes, at most kPasteLimit
 };

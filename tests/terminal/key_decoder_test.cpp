@@ -226,6 +226,38 @@ TEST(InputDecoderTest, AReadSplitAnywhereGivesTheSameEvents) {
   }
 }
 
+// A sequence that arrives a few bytes per read goes on from where the last read stopped: the
+// events are those of the whole input, however long the sequence, and what ends or breaks it.
+TEST(InputDecoderTest, ShortReadsOfLongSequencesGiveTheEventsOfTheWholeInput) {
+  std::string manyParams = "\033[";
+  for (int i = 0; i < 40; ++i) manyParams += "1;";
+  const std::string streams[] = {
+      manyParams + "5A" + "q",                      // more parameters than a key has: dropped
+      "\033[1;" + std::string(300, '0') + "5C",     // a long number
+      "\033[<0;11;6M\033[<0;11;6m",                 // SGR mouse, private mark
+      "\033O" + std::string(50, '5') + "A\033O5P",  // SS3 modifier digits
+      "\033\033[1;3C\033\033O5D",                   // Alt before a sequence
+      "\033[1;5\x01A\033[ !\x7f",                   // broken by a control byte
+      "\033[" + std::string(30, ';') + "x\033[1~",  // a break at the 17th parameter
+      "\033[200~a\033[1;5Ab\033[201~\033[2;5~",     // a paste, then a key
+      "\033[1;5\033[A\033O5\033OB",                 // a sequence cut by the next one
+  };
+  for (const auto& stream : streams) {
+    for (size_t size : {1, 2, 3, 7}) {  // more than one byte: text before a cut sequence
+      InputDecoder decoder;
+      std::vector<InputEvent> events;
+      for (size_t at = 0; at < stream.size(); at += size)
+        decoder.feed(std::string_view(stream).substr(at, size), events);
+      for (auto& e : decoder.finish()) events.push_back(e);
+      EXPECT_EQ(describe(events), describe(decodeBytes(stream))) << stream << " by " << size;
+      EXPECT_FALSE(decoder.waiting());
+    }
+  }
+  // The whole stream's events, typed out for two of them.
+  EXPECT_EQ(describe(decodeBytes(streams[1])), describe({k(key::kRight, C)}));
+  EXPECT_EQ(describe(decodeBytes(streams[3])), describe({k(key::kUp, C), k(key::kF1, C)}));
+}
+
 TEST(InputDecoderTest, CutSequencesWaitUntilTheEscapeDelayPasses) {
   struct Case {
     const char* name;
