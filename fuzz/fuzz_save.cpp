@@ -1,7 +1,7 @@
 // The save: a ship data file is read, its tables are edited at random, the writer stores them
 // and the file is read again. The re-read must give the edited tables, every site must hold
-// its setting's bytes, and no byte outside the entries' fields and racks and the sites may
-// change.
+// its setting's bytes, and no write may land outside the entries' fields and racks and the
+// sites (the file held in memory changes only by the writes it logs).
 // Input: image header byte (see fuzz_support.h; the file is never cut and keeps its
 // signature), a patch count and patches onto the image, then edits:
 //   selector % 4 == 0  a ship field: ship, field, then the field's bytes
@@ -65,36 +65,34 @@ void edit(ShipFileData& data, Cursor& in) {
   }
 }
 
-// The bytes a save must leave alone, [from, to) ascending, in a file of the release's required
-// length (a longer file's tail is compared apart): all but the listed bytes of every entry and
-// the sites.
-std::vector<std::pair<uint64_t, uint64_t>> untouched(const shipdata::ReleaseInfo& rel) {
-  std::vector<std::pair<uint64_t, uint64_t>> writable;
+// The bytes a save may write, [from, to) ascending and merged: the listed bytes of every entry
+// and the sites.
+std::vector<std::pair<uint64_t, uint64_t>> writable(const shipdata::ReleaseInfo& rel) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
   for (int i = 0; i < rel.shipCount; ++i) {
     const uint64_t entry = rel.shipTableOffset + uint64_t{shipdata::kShipEntrySize} * i;
-    for (auto [at, len] : listedEntryRanges()) writable.push_back({entry + at, entry + at + len});
+    for (auto [at, len] : listedEntryRanges()) ranges.push_back({entry + at, entry + at + len});
   }
   for (const auto& site : shipdata::patchSites(rel))
-    writable.push_back({site.offset, site.offset + site.offBytes.size()});
-  std::sort(writable.begin(), writable.end());
-  std::vector<std::pair<uint64_t, uint64_t>> gaps;
-  uint64_t at = 0;
-  for (auto [from, to] : writable) {
-    if (from > at) gaps.push_back({at, from});
-    at = std::max(at, to);
+    ranges.push_back({site.offset, site.offset + site.offBytes.size()});
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (auto range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, range.second);
+    else
+      merged.push_back(range);
   }
-  gaps.push_back({at, shipdata::requiredLength(rel)});
-  return gaps;
+  return merged;
 }
 
-// Every byte outside the writable ones is the same in both files.
-FUZZ_UNTRACED bool sameOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                               const std::vector<std::pair<uint64_t, uint64_t>>& gaps) {
-  if (a.size() != b.size()) return false;
-  for (auto [from, to] : gaps)
-    if (std::memcmp(a.data() + from, b.data() + from, to - from) != 0) return false;
-  const uint64_t tail = gaps.back().second;
-  return std::memcmp(a.data() + tail, b.data() + tail, a.size() - tail) == 0;
+// Whether [from, to) lies within one of the ranges. (Only the answer matters, not the way.)
+FUZZ_UNTRACED bool within(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t from,
+                          uint64_t to) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(from, UINT64_MAX));
+  if (it == ranges.begin()) return false;
+  --it;
+  return from >= it->first && to <= it->second;
 }
 
 }  // namespace
@@ -102,29 +100,40 @@ FUZZ_UNTRACED bool sameOutside(const std::vector<uint8_t>& a, const std::vector<
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor in(data, size);
   const uint8_t header = in.byte() & 0x13;  // a release, maybe a longer file
-  static std::vector<uint8_t> image;
+  // The image is made where the file is held: nothing needs a copy of it.
+  static const std::string path = writeFile("GAME.OVL", {});
+  std::vector<uint8_t>& image = *platform::memory_files::find(path);
   baseImage(header, in, image);
   const int patches = in.byte() % 32;
   for (int n = 0; n < patches && !in.done(); ++n)
     applyPatch(image, imageRelease(header), in.byte(), in);
+  const size_t length = image.size();
 
-  const std::string path = writeFile("GAME.OVL", image);
   shipdata::ReadResult read = shipdata::readShipFile(path);
   if (!read.ok()) return 0;  // a patch broke a signature: the reader target covers that
   ShipFileData tables = std::move(read.data);
   const shipdata::ReleaseInfo& rel = *tables.release;
   for (int n = 0; n < 256 && !in.done(); ++n) edit(tables, in);
 
+  // The file changes only by what is written into it: every write must stay within the
+  // fields, racks and sites, and the file keeps its length.
+  platform::memory_files::logWrites();
+  platform::memory_files::takeWrites();
   FUZZ_CHECK(shipdata::writeShipFile(path, tables).ok());
   const std::vector<uint8_t>& after = readFile(path);
-  static const auto gaps = [] {
+  FUZZ_CHECK(after.size() == length);
+  static const auto ranges = [] {
     std::array<std::vector<std::pair<uint64_t, uint64_t>>, 4> all;
-    for (size_t r = 0; r < all.size(); ++r) all[r] = untouched(shipdata::releases()[r]);
+    for (size_t r = 0; r < all.size(); ++r) all[r] = writable(shipdata::releases()[r]);
     return all;
   }();
   const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
-  FUZZ_CHECK(relIndex < gaps.size());
-  if (!sameOutside(after, image, gaps[relIndex])) fail("a byte outside the fields and sites");
+  FUZZ_CHECK(relIndex < ranges.size());
+  for (const auto& write : platform::memory_files::takeWrites()) {
+    FUZZ_CHECK(write.file == &after);
+    if (!within(ranges[relIndex], write.offset, write.offset + write.length))
+      fail("a write outside the fields and sites");
+  }
   for (const auto& site : shipdata::patchSites(rel)) {
     const auto& want = site.bytesFor(tables.settings);
     FUZZ_CHECK(std::equal(want.begin(), want.end(), after.begin() + site.offset));

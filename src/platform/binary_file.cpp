@@ -122,6 +122,7 @@ ssize_t BinaryFile::writeAt(const uint8_t* bytes, size_t count, uint64_t offset)
   if (offset >= memory_->size()) return 0;  // an image, like the files here, never grows
   count = std::min<uint64_t>(count, memory_->size() - offset);
   std::memcpy(memory_->data() + offset, bytes, count);
+  memory_files::detail::noteWrite(memory_, offset, count);
   return static_cast<ssize_t>(count);
 }
 
@@ -174,6 +175,7 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   }
   if (memory_ && writable_) {  // an image in memory takes the whole range at once
     std::memcpy(memory_->data() + offset, bytes.data(), bytes.size());
+    memory_files::detail::noteWrite(memory_, offset, bytes.size());
     written_ = true;
     return {};
   }

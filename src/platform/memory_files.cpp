@@ -1,6 +1,7 @@
 #include "platform/memory_files.h"
 
 #include <map>
+#include <utility>
 
 namespace platform::memory_files {
 namespace detail {
@@ -15,7 +16,21 @@ std::map<std::string, Bytes, std::less<>>& files() {
   return held;
 }
 
+std::vector<Write>& writes() {
+  static std::vector<Write> log;
+  return log;
+}
+bool logging = false;
+
 }  // namespace
+
+void logWrites() {
+  logging = true;
+}
+
+std::vector<Write> takeWrites() {
+  return std::exchange(writes(), {});
+}
 
 Bytes& put(const std::string& path, Bytes bytes) {
   Bytes& held = files()[path];
@@ -39,6 +54,10 @@ namespace detail {
 Bytes* find(const std::string& path) {
   auto it = files().find(path);
   return it == files().end() ? nullptr : &it->second;
+}
+
+void noteWrite(const Bytes* file, uint64_t offset, uint64_t length) {
+  if (logging) writes().push_back({file, offset, length});
 }
 
 }  // namespace detail

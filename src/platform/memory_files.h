@@ -22,9 +22,22 @@ Bytes& put(const std::string& path, Bytes bytes);
 void remove(const std::string& path);
 void clear();
 
+// One write into a held file: which file, where, how many bytes.
+struct Write {
+  const Bytes* file;
+  uint64_t offset;
+  uint64_t length;
+};
+// From now on the writes into held files are kept (only then: a long fuzz run would otherwise
+// pile them up).
+void logWrites();
+// The writes kept since the last call, in order; the list starts empty again.
+std::vector<Write> takeWrites();
+
 namespace detail {
 extern bool any;
 Bytes* find(const std::string& path);
+void noteWrite(const Bytes* file, uint64_t offset, uint64_t length);
 }  // namespace detail
 
 // The file held at exactly this path, or nullptr.

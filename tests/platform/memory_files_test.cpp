@@ -58,6 +58,28 @@ TEST_F(MemoryFiles, NeverGrowsAndAReadHandleNeverWrites) {
   EXPECT_EQ(bytes, original);
 }
 
+// Once asked for, every write that lands is logged (a refused one is not), and taking the log
+// empties it.
+TEST_F(MemoryFiles, WritesAreLoggedOnceAskedFor) {
+  auto& bytes = memory_files::put(kPath, std::vector<uint8_t>(16, 0));
+  auto f = BinaryFile::open(kPath, BinaryFile::Mode::ReadWrite, nullptr);
+  ASSERT_TRUE(f);
+  const std::array<uint8_t, 3> three{1, 2, 3};
+  ASSERT_TRUE(f->write(0, three).ok());
+  EXPECT_TRUE(memory_files::takeWrites().empty()) << "nothing kept before logging is asked for";
+  memory_files::logWrites();
+  ASSERT_TRUE(f->write(5, three).ok());
+  ASSERT_TRUE(f->write(13, three).ok());
+  EXPECT_FALSE(f->write(14, three).ok());
+  const auto writes = memory_files::takeWrites();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].file, &bytes);
+  EXPECT_EQ(writes[0].offset, 5u);
+  EXPECT_EQ(writes[0].length, 3u);
+  EXPECT_EQ(writes[1].offset, 13u);
+  EXPECT_TRUE(memory_files::takeWrites().empty());
+}
+
 TEST_F(MemoryFiles, ARemovedFileIsGoneAndDiskPathsAreUntouched) {
   testsupport::TempDir dir;
   const std::string disk = dir.write("D.BIN", {7, 8});
