@@ -65,34 +65,30 @@ void edit(ShipFileData& data, Cursor& in) {
   }
 }
 
-// The bytes a save may write, [from, to) ascending and merged: the listed bytes of every entry
-// and the sites.
-std::vector<std::pair<uint64_t, uint64_t>> writable(const shipdata::ReleaseInfo& rel) {
-  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+// For each byte of a file of the release's required length, where the run of bytes a save may
+// write (the listed bytes of every entry, the sites) that holds it ends; 0 outside such runs.
+// A write [from, to) is allowed when runEnd[from] >= to.
+std::vector<uint32_t> writableRunEnds(const shipdata::ReleaseInfo& rel) {
+  std::vector<uint8_t> writable(shipdata::requiredLength(rel), 0);
+  const auto mark = [&](uint64_t from, uint64_t length) {
+    for (uint64_t i = from; i < from + length && i < writable.size(); ++i) writable[i] = 1;
+  };
   for (int i = 0; i < rel.shipCount; ++i) {
     const uint64_t entry = rel.shipTableOffset + uint64_t{shipdata::kShipEntrySize} * i;
-    for (auto [at, len] : listedEntryRanges()) ranges.push_back({entry + at, entry + at + len});
+    for (auto [at, len] : listedEntryRanges()) mark(entry + at, len);
   }
-  for (const auto& site : shipdata::patchSites(rel))
-    ranges.push_back({site.offset, site.offset + site.offBytes.size()});
-  std::sort(ranges.begin(), ranges.end());
-  std::vector<std::pair<uint64_t, uint64_t>> merged;
-  for (auto range : ranges) {
-    if (!merged.empty() && range.first <= merged.back().second)
-      merged.back().second = std::max(merged.back().second, range.second);
-    else
-      merged.push_back(range);
+  for (const auto& site : shipdata::patchSites(rel)) mark(site.offset, site.offBytes.size());
+  std::vector<uint32_t> runEnd(writable.size(), 0);
+  uint32_t end = 0;
+  for (size_t i = writable.size(); i-- > 0;) {
+    if (!writable[i]) {
+      end = 0;
+      continue;
+    }
+    if (end == 0) end = static_cast<uint32_t>(i + 1);
+    runEnd[i] = end;
   }
-  return merged;
-}
-
-// Whether [from, to) lies within one of the ranges. (Only the answer matters, not the way.)
-FUZZ_UNTRACED bool within(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t from,
-                          uint64_t to) {
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(from, UINT64_MAX));
-  if (it == ranges.begin()) return false;
-  --it;
-  return from >= it->first && to <= it->second;
+  return runEnd;
 }
 
 }  // namespace
@@ -118,21 +114,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file changes only by what is written into it: every write must stay within the
   // fields, racks and sites, and the file keeps its length.
   platform::memory_files::logWrites();
-  platform::memory_files::takeWrites();
+  platform::memory_files::clearWrites();
   FUZZ_CHECK(shipdata::writeShipFile(path, tables).ok());
   const std::vector<uint8_t>& after = readFile(path);
   FUZZ_CHECK(after.size() == length);
-  static const auto ranges = [] {
-    std::array<std::vector<std::pair<uint64_t, uint64_t>>, 4> all;
-    for (size_t r = 0; r < all.size(); ++r) all[r] = writable(shipdata::releases()[r]);
+  static const auto runEnds = [] {
+    std::array<std::vector<uint32_t>, 4> all;
+    for (size_t r = 0; r < all.size(); ++r) all[r] = writableRunEnds(shipdata::releases()[r]);
     return all;
   }();
   const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
-  FUZZ_CHECK(relIndex < ranges.size());
-  for (const auto& write : platform::memory_files::takeWrites()) {
+  FUZZ_CHECK(relIndex < runEnds.size());
+  const std::vector<uint32_t>& runEnd = runEnds[relIndex];
+  for (const auto& write : platform::memory_files::writes()) {
     FUZZ_CHECK(write.file == &after);
-    if (!within(ranges[relIndex], write.offset, write.offset + write.length))
-      fail("a write outside the fields and sites");
+    const bool allowed = write.length == 0 || (write.offset < runEnd.size() &&
+                                               runEnd[write.offset] >= write.offset + write.length);
+    if (!allowed) fail("a write outside the fields and sites");
   }
   for (const auto& site : shipdata::patchSites(rel)) {
     const auto& want = site.bytesFor(tables.settings);

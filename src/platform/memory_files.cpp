@@ -1,7 +1,6 @@
 #include "platform/memory_files.h"
 
 #include <map>
-#include <utility>
 
 namespace platform::memory_files {
 namespace detail {
@@ -16,7 +15,7 @@ std::map<std::string, Bytes, std::less<>>& files() {
   return held;
 }
 
-std::vector<Write>& writes() {
+std::vector<Write>& writeLog() {
   static std::vector<Write> log;
   return log;
 }
@@ -28,8 +27,12 @@ void logWrites() {
   logging = true;
 }
 
-std::vector<Write> takeWrites() {
-  return std::exchange(writes(), {});
+const std::vector<Write>& writes() {
+  return writeLog();
+}
+
+void clearWrites() {
+  writeLog().clear();  // keeps its memory for the next input's writes
 }
 
 Bytes& put(const std::string& path, Bytes bytes) {
@@ -57,7 +60,7 @@ Bytes* find(const std::string& path) {
 }
 
 void noteWrite(const Bytes* file, uint64_t offset, uint64_t length) {
-  if (logging) writes().push_back({file, offset, length});
+  if (logging) writeLog().push_back({file, offset, length});
 }
 
 }  // namespace detail

@@ -31,8 +31,9 @@ struct Write {
 // From now on the writes into held files are kept (only then: a long fuzz run would otherwise
 // pile them up).
 void logWrites();
-// The writes kept since the last call, in order; the list starts empty again.
-std::vector<Write> takeWrites();
+// The writes kept since the last clearWrites, in order.
+const std::vector<Write>& writes();
+void clearWrites();
 
 namespace detail {
 extern bool any;

@@ -58,26 +58,27 @@ TEST_F(MemoryFiles, NeverGrowsAndAReadHandleNeverWrites) {
   EXPECT_EQ(bytes, original);
 }
 
-// Once asked for, every write that lands is logged (a refused one is not), and taking the log
-// empties it.
+// Once asked for, every write that lands is logged (a refused one is not), until cleared.
 TEST_F(MemoryFiles, WritesAreLoggedOnceAskedFor) {
   auto& bytes = memory_files::put(kPath, std::vector<uint8_t>(16, 0));
   auto f = BinaryFile::open(kPath, BinaryFile::Mode::ReadWrite, nullptr);
   ASSERT_TRUE(f);
   const std::array<uint8_t, 3> three{1, 2, 3};
+  memory_files::clearWrites();
   ASSERT_TRUE(f->write(0, three).ok());
-  EXPECT_TRUE(memory_files::takeWrites().empty()) << "nothing kept before logging is asked for";
+  EXPECT_TRUE(memory_files::writes().empty()) << "nothing kept before logging is asked for";
   memory_files::logWrites();
   ASSERT_TRUE(f->write(5, three).ok());
   ASSERT_TRUE(f->write(13, three).ok());
   EXPECT_FALSE(f->write(14, three).ok());
-  const auto writes = memory_files::takeWrites();
+  const auto& writes = memory_files::writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].file, &bytes);
   EXPECT_EQ(writes[0].offset, 5u);
   EXPECT_EQ(writes[0].length, 3u);
   EXPECT_EQ(writes[1].offset, 13u);
-  EXPECT_TRUE(memory_files::takeWrites().empty());
+  memory_files::clearWrites();
+  EXPECT_TRUE(memory_files::writes().empty());
 }
 
 TEST_F(MemoryFiles, ARemovedFileIsGoneAndDiskPathsAreUntouched) {
