@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "forms/cp437.h"
 #include "graphics/canvas.h"
 #include "terminal/picture_libraries.h"
 
@@ -129,24 +130,6 @@ std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidt
 int appendOutput(char* data, int size, void* target) {
   static_cast<std::string*>(target)->append(data, static_cast<size_t>(size));
   return size;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 std::string colourSequence(uint8_t fg, uint8_t bg, int colours) {
@@ -323,7 +306,7 @@ std::string encodeCells(const forms::CellPicture& picture, int top, int left, in
       const bool printable = cell.ch >= 0x20 && cell.ch != 0x7F && (cell.ch < 0x80 || utf8) &&
                              !(cell.ch >= 0x80 && cell.ch < 0xA0) && cell.ch <= 0x10FFFF;
       if (printable) {
-        appendUtf8(out, cell.ch);
+        forms::cp437::appendUtf8(out, cell.ch);
       } else {
         out.push_back('?');
       }

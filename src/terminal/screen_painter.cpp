@@ -17,24 +17,6 @@ bool isCp437Letter(uint8_t byte) {
   return (byte >= 0x80 && byte <= 0xA7) || (byte >= 0xE0 && byte <= 0xEF);
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 }  // namespace
 
 CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
@@ -153,7 +135,7 @@ std::string ScreenPainter::frame(const forms::Screen& screen, int originRow, int
       lastChar = cell.ch;
       lastShown = shownChar(cell.ch, utf8_);
     }
-    appendUtf8(out, lastShown);
+    forms::cp437::appendUtf8(out, lastShown);
     // At the last column the terminal's cursor waits to wrap: where it is, is not sure.
     if (originCol + c + 1 >= cols_) {
       cursorRow_ = cursorCol_ = -1;
