@@ -1,5 +1,6 @@
 #include "dialogs/import_dialog.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -83,40 +84,35 @@ void ImportDialog::runImport() {
   const std::string sourceFile = srcFiles_->nameOnDiskFor(sourceName);
   const std::string destFile = destFiles_->nameOnDiskFor(destName);
 
-  // A folder that cannot be entered or read is reported with its reason, and the name is kept.
-  std::string unreadable;
-  std::string sourcePath;
-  // A folder that is not there holds no file either.
-  if (platform::IoResult entered = enterSide(*srcDrive_, *srcDir_); !entered && !entered.notThere())
-    unreadable = entered.error;
-  else if (entered)
-    sourcePath = platform::findFile(srcDir_->path(), sourceFile, &unreadable);
-  if (!unreadable.empty()) {
-    prompter.messageBox(sourceName + "\r" + unreadable, "Import Error", forms::kMbOk);
-    return;
-  }
-  if (sourcePath.empty()) {
-    prompter.messageBox("Source OVL File Not Found", "Import Error", forms::kMbOk);
-    srcFileName_->setText("");
-    srcFileName_->setFocus();
-    return;
-  }
-  std::string destPath;
-  if (platform::IoResult entered = enterSide(*destDrive_, *destDir_);
-      !entered && !entered.notThere())
-    unreadable = entered.error;
-  else if (entered)
-    destPath = platform::findFile(destDir_->path(), destFile, &unreadable);
-  if (!unreadable.empty()) {
-    prompter.messageBox(destName + "\r" + unreadable, "Import Error", forms::kMbOk);
-    return;
-  }
-  if (destPath.empty()) {
-    prompter.messageBox("Destination OVL File Not Found", "Import Error", forms::kMbOk);
-    destFileName_->setText("");
-    destFileName_->setFocus();
-    return;
-  }
+  // A side's file: its path, or nothing once a message has said why. A folder that cannot be
+  // entered or read is reported with its reason and the name kept; a folder that is not there
+  // holds no file either.
+  const auto locate = [&](const forms::DriveListBox& drive, const forms::DirListBox& dir,
+                          const std::string& file, const std::string& shownName,
+                          forms::TextBox& nameBox, const char* notFound) {
+    std::optional<std::string> found;
+    std::string unreadable, path;
+    if (platform::IoResult entered = enterSide(drive, dir); !entered && !entered.notThere())
+      unreadable = entered.error;
+    else if (entered)
+      path = platform::findFile(dir.path(), file, &unreadable);
+    if (!unreadable.empty()) {
+      prompter.messageBox(shownName + "\r" + unreadable, "Import Error", forms::kMbOk);
+    } else if (path.empty()) {
+      prompter.messageBox(notFound, "Import Error", forms::kMbOk);
+      nameBox.setText("");
+      nameBox.setFocus();
+    } else {
+      found = path;
+    }
+    return found;
+  };
+  const std::optional<std::string> sourcePath = locate(*srcDrive_, *srcDir_, sourceFile, sourceName,
+                                                       *srcFileName_, "Source OVL File Not Found");
+  if (!sourcePath) return;
+  const std::optional<std::string> destPath = locate(
+      *destDrive_, *destDir_, destFile, destName, *destFileName_, "Destination OVL File Not Found");
+  if (!destPath) return;
   if (platform::IoResult entered = enterSide(*srcDrive_, *srcDir_); !entered) {
     prompter.messageBox(sourceName + "\r" + entered.error, "Import Error", forms::kMbOk);
     return;
@@ -138,7 +134,7 @@ void ImportDialog::runImport() {
     prompter.messageBox(destName + "\r" + entered.error, "Import Error", forms::kMbOk);
     return;
   }
-  const shipdata::ImportResult result = shipdata::importShips(sourcePath, destPath);
+  const shipdata::ImportResult result = shipdata::importShips(*sourcePath, *destPath);
   if (result.status == Status::SourceInvalid || result.status == Status::SourceTooShort)
     (void)enterSide(*srcDrive_, *srcDir_);  // best effort: the import has failed already
   switch (result.status) {
