@@ -143,10 +143,6 @@ std::optional<uint64_t> BinaryFile::size(IoResult* result) const {
 
 IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
   if (!isOpen()) return {"File is not open"};
-  if (memory_ && offset <= memory_->size() && out.size() <= memory_->size() - offset) {
-    if (!out.empty()) std::memcpy(out.data(), memory_->data() + offset, out.size());
-    return {};  // an image in memory gives the whole range at once
-  }
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = readAt(out.data() + done, out.size() - done, offset + done);
@@ -172,12 +168,6 @@ IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (faults::storesOtherBytes(fd_)) {
     for (uint8_t b : bytes) other.push_back(static_cast<uint8_t>(~b));
     bytes = other;
-  }
-  if (memory_ && writable_) {  // an image in memory takes the whole range at once
-    std::memcpy(memory_->data() + offset, bytes.data(), bytes.size());
-    memory_files::detail::noteWrite(memory_, offset, bytes.size());
-    written_ = true;
-    return {};
   }
   size_t done = 0;
   while (done < bytes.size()) {
