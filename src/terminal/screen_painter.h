@@ -41,6 +41,7 @@ class ScreenPainter {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   int colourMode() const { return codes_.colours; }
+  const TerminalCodes& codes() const { return codes_; }
 
   // The next frame clears the terminal and paints every cell (after anything else drew on it).
   void invalidate();

@@ -180,10 +180,9 @@ TerminalSession::TerminalSession() {
   // files stay unread.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  codes_ = checkedTerminal();
-  painter_ = std::make_unique<ScreenPainter>(codes_, utf8_);
+  painter_ = std::make_unique<ScreenPainter>(checkedTerminal(), utf8_);
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
-  prepareRestore(codes_, forms::kScreenRows);
+  prepareRestore(painter_->codes(), forms::kScreenRows);
   if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     gWakePipe[0] = gWakePipe[1] = -1;
   static bool exitHookInstalled = false;
@@ -211,7 +210,7 @@ void TerminalSession::enterRawMode() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   }
   gActive = 1;
-  std::string out = codes_.enterScreen;
+  std::string out = painter_->codes().enterScreen;
   out += kModesOn;
   writeAll(STDOUT_FILENO, out);
   applySize();
@@ -343,7 +342,7 @@ void TerminalSession::handleSignals() {
 void TerminalSession::applySize() {
   int rows = 0, cols = 0;
   terminalSize(rows, cols);
-  if (rows != painter_->rows()) prepareRestore(codes_, rows);
+  if (rows != painter_->rows()) prepareRestore(painter_->codes(), rows);
   painter_->setSize(rows, cols);
   painter_->invalidate();
 }

@@ -71,8 +71,7 @@ class TerminalSession : public forms::FrontEnd {
   std::deque<InputEvent> queue_;
   int64_t lastByteMs_ = 0;
   bool utf8_ = true;
-  std::unique_ptr<ScreenPainter> painter_;
-  TerminalCodes codes_;
+  std::unique_ptr<ScreenPainter> painter_;  // holds the terminal's codes too
   std::optional<PictureMode> pictureMode_;
 };
 
