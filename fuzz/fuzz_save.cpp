@@ -3,7 +3,8 @@
 // its setting's bytes, and no write may land outside the entries' fields and racks and the
 // sites (the file held in memory changes only by the writes it logs).
 // Input: image header byte (see fuzz_support.h; the file is never cut and keeps its
-// signature), a patch count and patches onto the image, then edits:
+// signature; bit 5 saves as a change document does, writing only the ships and sites that
+// differ from the tables as read), a patch count and patches onto the image, then edits:
 //   selector % 4 == 0  a ship field: ship, field, then the field's bytes
 //                   1  a rack value: ship, rack, which of x/y/z/projectiles, 16-bit value
 //                   2  the six settings from the bits of one byte
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,11 +93,31 @@ std::vector<uint32_t> writableRunEnds(const shipdata::ReleaseInfo& rel) {
   return runEnd;
 }
 
+// Every write the save made went into the file and stayed within the bytes it may write.
+FUZZ_UNTRACED void checkWrites(const shipdata::ReleaseInfo& rel, const std::vector<uint8_t>& file) {
+  static const auto runEnds = [] {
+    std::array<std::vector<uint32_t>, 4> all;
+    for (size_t r = 0; r < all.size(); ++r) all[r] = writableRunEnds(shipdata::releases()[r]);
+    return all;
+  }();
+  const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
+  FUZZ_CHECK(relIndex < runEnds.size());
+  const std::vector<uint32_t>& runEnd = runEnds[relIndex];
+  for (const auto& write : platform::memory_files::writes()) {
+    FUZZ_CHECK(write.file == &file);
+    const bool allowed = write.length == 0 || (write.offset < runEnd.size() &&
+                                               runEnd[write.offset] >= write.offset + write.length);
+    if (!allowed) fail("a write outside the fields and sites");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor in(data, size);
-  const uint8_t header = in.byte() & 0x13;  // a release, maybe a longer file
+  const uint8_t first = in.byte();
+  const uint8_t header = first & 0x13;  // a release, maybe a longer file
+  const bool changedOnly = first & 0x20;
   // The image is made where the file is held: nothing needs a copy of it.
   static const std::string path = writeFile("GAME.OVL", {});
   std::vector<uint8_t>& image = *platform::memory_files::find(path);
@@ -108,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shipdata::ReadResult read = shipdata::readShipFile(path);
   if (!read.ok()) return 0;  // a patch broke a signature: the reader target covers that
   ShipFileData tables = std::move(read.data);
+  std::optional<ShipFileData> asRead;
+  if (changedOnly) asRead = tables;
   const shipdata::ReleaseInfo& rel = *tables.release;
   for (int n = 0; n < 256 && !in.done(); ++n) edit(tables, in);
 
@@ -115,24 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // fields, racks and sites, and the file keeps its length.
   platform::memory_files::logWrites();
   platform::memory_files::clearWrites();
-  FUZZ_CHECK(shipdata::writeShipFile(path, tables).ok());
+  FUZZ_CHECK(shipdata::writeShipFile(path, tables, asRead ? &*asRead : nullptr).ok());
   const std::vector<uint8_t>& after = readFile(path);
   FUZZ_CHECK(after.size() == length);
-  static const auto runEnds = [] {
-    std::array<std::vector<uint32_t>, 4> all;
-    for (size_t r = 0; r < all.size(); ++r) all[r] = writableRunEnds(shipdata::releases()[r]);
-    return all;
-  }();
-  const size_t relIndex = static_cast<size_t>(&rel - shipdata::releases().data());
-  FUZZ_CHECK(relIndex < runEnds.size());
-  const std::vector<uint32_t>& runEnd = runEnds[relIndex];
-  for (const auto& write : platform::memory_files::writes()) {
-    FUZZ_CHECK(write.file == &after);
-    const bool allowed = write.length == 0 || (write.offset < runEnd.size() &&
-                                               runEnd[write.offset] >= write.offset + write.length);
-    if (!allowed) fail("a write outside the fields and sites");
-  }
+  checkWrites(rel, after);
+  // A site is written whole when its setting is saved; a change document's save leaves the
+  // sites of settings it did not change as they were, whatever they held.
   for (const auto& site : shipdata::patchSites(rel)) {
+    if (asRead && asRead->settings.on(site.setting) == tables.settings.on(site.setting)) continue;
     const auto& want = site.bytesFor(tables.settings);
     FUZZ_CHECK(std::equal(want.begin(), want.end(), after.begin() + site.offset));
   }

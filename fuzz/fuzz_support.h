@@ -23,7 +23,11 @@ namespace fuzzsupport {
 
 // For a target's own checking code: no coverage feedback (its loops over fixed layouts say
 // nothing about the input) and no tracing of its comparisons.
+#if defined(__clang__)
 #define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_UNTRACED
+#endif
 
 #define FUZZ_CHECK(cond)                     \
   do {                                       \
@@ -149,7 +153,8 @@ inline void applyPatch(std::vector<uint8_t>& image, const shipdata::ReleaseInfo&
 }
 
 // The file at path reads back as exactly these tables and settings.
-inline void checkReadsAs(const std::string& path, const shipdata::ShipFileData& expected) {
+FUZZ_UNTRACED inline void checkReadsAs(const std::string& path,
+                                       const shipdata::ShipFileData& expected) {
   const shipdata::ReadResult again = shipdata::readShipFile(path);
   FUZZ_CHECK(again.ok());
   FUZZ_CHECK(again.data.release == expected.release);
