@@ -32,6 +32,15 @@ platform::IoResult enterChoice(const FileChoice& choice) {
   return {};
 }
 
+// The current folder, or "" with `why` set when the system cannot tell it: a name is then
+// looked up nowhere, never in another folder.
+std::string currentFolder(std::string& why) {
+  platform::IoResult here;
+  std::string folder = platform::currentDirectory(&here);
+  if (folder.empty()) why = "The current folder cannot be found: " + here.error;
+  return folder;
+}
+
 // A target name must be a plain name: no directory part, no wildcard.
 bool plainName(const std::string& name) {
   return name.find_first_of("/\\:*?") == std::string::npos;
@@ -73,10 +82,12 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   std::string path;
   std::string unreadable;
   // A folder that is not there holds no file either.
-  if (platform::IoResult entered = enterChoice(choice); !entered && !entered.notThere())
+  if (platform::IoResult entered = enterChoice(choice); !entered && !entered.notThere()) {
     unreadable = shown(choice.directory) + ": " + entered.error;
-  else if (entered)
-    path = platform::findFile(platform::currentDirectory(), name, &unreadable);
+  } else if (entered) {
+    const std::string folder = currentFolder(unreadable);
+    if (!folder.empty()) path = platform::findFile(folder, name, &unreadable);
+  }
   if (!unreadable.empty()) {
     prompter.messageBox(shown(name) + kCr + unreadable, "Version Info...", kOk);
     return Outcome::NotFound;
@@ -144,12 +155,12 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
         "Save As...", kOk);
     return false;
   }
-  const std::string targetDir = platform::currentDirectory();
   // An existing file is matched case-insensitively, so its bytes are replaced in place of
   // a second file differing only in case.
   // When the folder cannot be read, a file of that name may be there unseen: nothing is copied.
   std::string unreadable;
-  std::string target = platform::findFile(targetDir, name, &unreadable);
+  const std::string targetDir = currentFolder(unreadable);
+  std::string target = targetDir.empty() ? "" : platform::findFile(targetDir, name, &unreadable);
   const bool exists = !target.empty();
   if (!exists) target = platform::joinPath(targetDir, name);
   const bool same = exists && platform::isSameFile(source, target, &unreadable);

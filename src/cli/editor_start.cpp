@@ -6,8 +6,13 @@ namespace cli {
 
 dialogs::FileChoice openChoiceFor(const std::string& path) {
   dialogs::FileChoice choice;
-  const std::string absolute = platform::absolutePath(path);
-  choice.directory = platform::parentDirectory(absolute);
+  std::string absolute = platform::absolutePath(path);
+  // Where the current folder cannot be told, the name is looked for there, and the open says
+  // why it cannot be; never in another folder.
+  if (absolute.empty())
+    absolute = path;
+  else
+    choice.directory = platform::parentDirectory(absolute);
   // A path ending in a slash names a directory: no name, so the open finds no file.
   const bool endsInSlash = !path.empty() && path.back() == '/';
   const size_t slash = absolute.find_last_of('/');

@@ -19,6 +19,16 @@ void addUnreadableRows(const std::string& error, std::vector<std::string>& shown
   }
 }
 
+// `path` made absolute ("" for the current folder); "" with `why` set when the current folder
+// cannot be told.
+std::string folderFor(const std::string& path, std::string& why) {
+  platform::IoResult r;
+  std::string folder =
+      path.empty() ? platform::currentDirectory(&r) : platform::absolutePath(path, &r);
+  why = folder.empty() ? "The current folder cannot be found: " + r.error : "";
+  return folder;
+}
+
 }  // namespace
 
 // ---- DriveListBox ----
@@ -54,19 +64,21 @@ void DriveListBox::picked(int index) {
 DirListBox::DirListBox(Form& form, std::string name, Place place)
     : ListBox(form, std::move(name), place, Kind::DirListBox) {
   items_.setFileNames(true);
-  path_ = platform::currentDirectory();
+  path_ = folderFor("", unknownPath_);
   refresh();
 }
 
 void DirListBox::setPath(std::string path) {
   const std::vector<std::string> drives = platform::drives();
-  if (std::find(drives.begin(), drives.end(), path) != drives.end()) {
-    // A drive alone means that drive's current directory, as the old system had it.
-    path = path == platform::currentDrive() ? platform::currentDirectory() : path;
+  const bool drive = std::find(drives.begin(), drives.end(), path) != drives.end();
+  // A drive alone means that drive's current directory, as the old system had it.
+  if (drive && path == platform::currentDrive()) path.clear();
+  if (drive && !path.empty()) {
+    path_ = path;
+    unknownPath_.clear();
   } else {
-    path = platform::absolutePath(path);
+    path_ = folderFor(path, unknownPath_);
   }
-  path_ = path;
   refresh();
   fireChange();
 }
@@ -78,7 +90,7 @@ std::string DirListBox::entryPath(int index) const {
 
 void DirListBox::refresh() {
   std::vector<std::string> chain;  // from the path up to the root
-  for (std::string p = path_;;) {
+  for (std::string p = path_; !p.empty();) {
     chain.push_back(p);
     std::string parent = platform::parentDirectory(p);
     if (parent.empty() || parent == p || chain.size() > 256) break;
@@ -102,8 +114,10 @@ void DirListBox::refresh() {
     paths_.push_back(p);
     ++depth;
   }
-  std::string error;
-  for (const platform::DirEntry& sub : platform::listSubdirectories(path_, &error)) {
+  std::string error = unknownPath_;
+  std::vector<platform::DirEntry> subs;
+  if (!path_.empty()) subs = platform::listSubdirectories(path_, &error);
+  for (const platform::DirEntry& sub : subs) {
     shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.name);
     paths_.push_back(platform::joinPath(path_, sub.name));
   }
@@ -130,12 +144,12 @@ void DirListBox::activate() {
 FileListBox::FileListBox(Form& form, std::string name, Place place, std::string pattern)
     : ListBox(form, std::move(name), place, Kind::FileListBox), pattern_(std::move(pattern)) {
   items_.setFileNames(true);
-  path_ = platform::currentDirectory();
+  path_ = folderFor("", unknownPath_);
   refresh();
 }
 
 void FileListBox::setPath(std::string path) {
-  path_ = platform::absolutePath(path);
+  path_ = folderFor(path, unknownPath_);
   refresh();
 }
 
@@ -163,8 +177,10 @@ std::string FileListBox::nameOnDiskFor(std::string_view boxText) const {
 void FileListBox::refresh() {
   std::vector<std::string> shownNames;
   onDisk_.clear();
-  std::string error;
-  for (const platform::DirEntry& file : platform::listFiles(path_, pattern_, &error)) {
+  std::string error = unknownPath_;
+  std::vector<platform::DirEntry> files;
+  if (!path_.empty()) files = platform::listFiles(path_, pattern_, &error);
+  for (const platform::DirEntry& file : files) {
     shownNames.push_back(file.name);
     onDisk_.push_back(file.name);
   }

@@ -25,7 +25,8 @@ class DriveListBox : public ComboBox {
 
 // The path's ancestors from the root (each one more indented), the path itself, then its
 // subdirectories one level deeper, names as stored. Enter or a double click on an entry makes
-// it the Path. A folder that cannot be read shows two rows saying so and why.
+// it the Path. A folder that cannot be read shows two rows saying so and why; so does a Path
+// that cannot be told (the current folder was removed, say): Path is then "".
 class DirListBox : public ListBox {
  public:
   DirListBox(Form& form, std::string name, Place place);
@@ -43,11 +44,13 @@ class DirListBox : public ListBox {
 
  private:
   std::string path_;
+  std::string unknownPath_;  // why path_ is "", if it is
   std::vector<std::string> paths_;
 };
 
 // The files of Path matching Pattern, names exactly as stored (two names differing only in
-// case are two rows); an unreadable folder shows two rows saying so and why. FileName is the
+// case are two rows); an unreadable folder, or one that cannot be told (Path ""), shows two
+// rows saying so and why. FileName is the
 // selected entry. Names are painted as UTF-8; a name box holds code page 437 bytes, so the
 // list gives each name in both forms.
 class FileListBox : public ListBox {
@@ -70,6 +73,7 @@ class FileListBox : public ListBox {
 
  private:
   std::string path_;
+  std::string unknownPath_;  // why path_ is "", if it is
   std::string pattern_;
   std::vector<std::string> onDisk_;
 };

@@ -38,13 +38,14 @@ enum class Op {
   // Only numbered as steps:
   Read,
   Close,
-  Create,     // a new temporary file
-  Chmod,      // its permissions
-  Truncate,   // cutting a file to a length
-  Stat,       // a file's type and length (stat, fstat)
-  ReadDir,    // the next entry of an open directory
-  Unlink,     // removing a file
-  ChangeDir,  // making a directory current
+  Create,      // a new temporary file
+  Chmod,       // its permissions
+  Truncate,    // cutting a file to a length
+  Stat,        // a file's type and length (stat, fstat)
+  ReadDir,     // the next entry of an open directory
+  Unlink,      // removing a file
+  ChangeDir,   // making a directory current
+  CurrentDir,  // telling the current directory (getcwd)
 };
 
 struct Fault {
@@ -209,6 +210,13 @@ inline int stat(const char* path, struct stat* st) {
 inline int chdir(const char* path) {
   if (int e = detail::stepPath(faults::Op::ChangeDir, path); e > 0) return detail::fail(e);
   return ::chdir(path);
+}
+inline char* getcwd(char* buf, size_t size) {
+  if (int e = detail::stepPath(faults::Op::CurrentDir, "."); e > 0) {
+    errno = e;
+    return nullptr;
+  }
+  return ::getcwd(buf, size);
 }
 inline int unlink(const char* path) {
   if (int e = detail::stepPath(faults::Op::Unlink, path); e > 0) return detail::fail(e);

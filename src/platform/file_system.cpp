@@ -190,13 +190,16 @@ IoResult setCurrentDrive(const std::string& drive) {
   return {"No such drive"};
 }
 
-std::string currentDirectory() {
+std::string currentDirectory(IoResult* result) {
+  if (result) *result = {};
   std::vector<char> buf(PATH_MAX);
   for (;;) {
-    if (::getcwd(buf.data(), buf.size())) return buf.data();
-    if (errno != ERANGE) return "/";
+    if (sys::getcwd(buf.data(), buf.size())) return buf.data();
+    if (errno != ERANGE) break;
     buf.resize(buf.size() * 2);
   }
+  if (result) *result = {errorText(errno), errno};
+  return "";
 }
 
 IoResult setCurrentDirectory(const std::string& path) {
@@ -205,9 +208,14 @@ IoResult setCurrentDirectory(const std::string& path) {
   return {};
 }
 
-std::string absolutePath(const std::string& name) {
+std::string absolutePath(const std::string& name, IoResult* result) {
+  if (result) *result = {};
   std::filesystem::path p(name);
-  if (!p.is_absolute()) p = std::filesystem::path(currentDirectory()) / p;
+  if (!p.is_absolute()) {
+    const std::string here = currentDirectory(result);
+    if (here.empty()) return "";
+    p = std::filesystem::path(here) / p;
+  }
   std::string s = p.lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -215,7 +223,7 @@ std::string absolutePath(const std::string& name) {
 
 std::string parentDirectory(const std::string& path) {
   std::string abs = absolutePath(path);
-  if (abs == "/") return abs;
+  if (abs.empty() || abs == "/") return abs;
   size_t slash = abs.find_last_of('/');
   if (slash == 0 || slash == std::string::npos) return "/";
   return abs.substr(0, slash);

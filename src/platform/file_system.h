@@ -13,10 +13,14 @@ std::vector<std::string> drives();
 std::string currentDrive();
 IoResult setCurrentDrive(const std::string& drive);
 
-std::string currentDirectory();  // absolute
+// The current directory, absolute; "" when the system cannot tell it (it was removed, say),
+// the reason then in `result`.
+std::string currentDirectory(IoResult* result = nullptr);
 IoResult setCurrentDirectory(const std::string& path);
 
-std::string absolutePath(const std::string& name);  // relative to the current directory
+// `name` made absolute against the current directory; "" for a relative name when the current
+// directory cannot be told (never another folder's path).
+std::string absolutePath(const std::string& name, IoResult* result = nullptr);
 std::string parentDirectory(const std::string& path);
 std::string joinPath(const std::string& dir, const std::string& name);
 

@@ -457,6 +457,41 @@ TEST_F(FileCommandsTest, SaveAsOntoAnotherExistingFileAsksFirst) {
   EXPECT_EQ(readFile(source), sourceBytes);
 }
 
+// In a working directory that was removed, a name is looked for nowhere: open and Save As say
+// why, read and write nothing, and never take another folder (the root, say) for it.
+TEST_F(FileCommandsTest, ACurrentFolderThatCannotBeToldOpensAndSavesNothing) {
+  const std::string source = makeFile(dir_, "SRC.OVL", rel("1.2"));
+  ASSERT_EQ(open("SRC.OVL", dir_.path()), Outcome::Opened);
+  window_.tbHull.setText("1234");
+  const std::vector<uint8_t> bytes = readFile(source);
+  const shipdata::ShipTable ships = state_.shipTable;
+  testsupport::enterRemovedFolder(dir_.path());
+  const char* const kWhy = "The current folder cannot be found: No such file";
+
+  prompter_.clearShown();
+  EXPECT_EQ(open("SRC.OVL", ""), Outcome::NotFound);
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_NE(prompter_.shown()[0].text.find("SRC.OVL"), std::string::npos);
+  EXPECT_NE(prompter_.shown()[0].text.find(kWhy), std::string::npos);
+
+  prompter_.clearShown();
+  const std::string elsewhere = "/VARKGONE.OVL";
+  ASSERT_FALSE(std::filesystem::exists(elsewhere));
+  EXPECT_FALSE(saveAs("VARKGONE.OVL", ""));
+  const bool written = std::filesystem::exists(elsewhere);
+  if (written) std::filesystem::remove(elsewhere);
+  EXPECT_FALSE(written);
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].title, "Save As...");
+  EXPECT_NE(prompter_.shown()[0].text.find(kWhy), std::string::npos);
+  EXPECT_NE(prompter_.shown()[0].text.find("Nothing was saved."), std::string::npos);
+
+  EXPECT_EQ(readFile(source), bytes);
+  EXPECT_EQ(state_.currentFileName, "SRC.OVL");
+  EXPECT_EQ(state_.currentFilePath, source);
+  EXPECT_EQ(state_.shipTable, ships);
+}
+
 TEST_F(FileCommandsTest, SaveAsFailuresReportAndKeepTheOpenFile) {
   struct Case {
     const char* what;

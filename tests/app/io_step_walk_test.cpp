@@ -81,6 +81,8 @@ std::vector<Injection> fittingFailures(Op op) {
       return {denied, io, {EPERM, "Permission denied"}};
     case Op::ChangeDir:
       return {denied, io};
+    case Op::CurrentDir:  // the folder was removed, or a folder above it cannot be searched
+      return {{ENOENT, "No such file"}, denied};
   }
   return {};
 }
@@ -123,6 +125,8 @@ const char* opName(Op op) {
       return "unlink";
     case Op::ChangeDir:
       return "chdir";
+    case Op::CurrentDir:
+      return "getcwd";
   }
   return "?";
 }

@@ -10,6 +10,7 @@
 #include "cli_fixture.h"
 #include "forms/desktop.h"
 #include "platform/file_system.h"
+#include "support/cwd_guard.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -165,6 +166,31 @@ TEST(EditorStartTest, TheFileArgumentBecomesTheFileDialogsChoice) {
     EXPECT_EQ(choice.listFileName, "");
     EXPECT_EQ(choice.drive, "");
   }
+}
+
+// Started in a folder that was removed, the editor looks for a relative name nowhere and says
+// why; an absolute one needs no current folder.
+TEST(EditorStartTest, AStartInARemovedFolderOpensOnlyAbsolutePaths) {
+  testsupport::TempDir dir;
+  dir.write("GAME.OVL", testsupport::makeShipFile(rel("1.0"), 2));
+  testsupport::CwdGuard cwd;
+  testsupport::enterRemovedFolder(dir.path());
+  const dialogs::FileChoice relative = cli::openChoiceFor("sub/game.ovl");
+  EXPECT_EQ(relative.directory, "");
+  EXPECT_EQ(relative.nameBoxText, "GAME.OVL");
+  const dialogs::FileChoice absolute = cli::openChoiceFor(dir.file("GAME.OVL"));
+  EXPECT_EQ(absolute.directory, dir.path());
+
+  forms::Desktop desktop;
+  testsupport::ScriptedPrompter prompter;
+  desktop.setPrompter(&prompter);
+  app::EditorApp editor(desktop);
+  editor.start();
+  EXPECT_EQ(editor.openShipFile(relative), dialogs::MainWindowLink::OpenOutcome::NotFound);
+  ASSERT_EQ(prompter.shown().size(), 1u);
+  EXPECT_NE(prompter.shown()[0].text.find("The current folder cannot be found: No such file"),
+            std::string::npos);
+  EXPECT_EQ(editor.openShipFile(absolute), dialogs::MainWindowLink::OpenOutcome::Opened);
 }
 
 // A failed open at start shows the open's own message and leaves no file open.

@@ -7,6 +7,7 @@
 #include "forms/desktop.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "support/cwd_guard.h"
 #include "support/ship_fixture.h"
 #include "test_util.h"
 
@@ -164,6 +165,40 @@ TEST(NamesOnDisk, EveryNameIsItsOwnRowShownAsItsCharactersAndChosenAsStored) {
   }
   // Typed text is a name in UTF-8, whatever the list's selection.
   EXPECT_EQ(files.nameOnDiskFor("JOS\x82.OVL"), "JOS\xC3\xA9.OVL");
+}
+
+// Lists made in a working directory that was removed say why they show nothing, and name no
+// other folder; a folder chosen then is shown as usual.
+TEST(NamesOnDisk, ACurrentFolderThatCannotBeToldShowsWhy) {
+  testsupport::TempDir dir;
+  testsupport::CwdGuard cwd;
+  testsupport::enterRemovedFolder(dir.path());
+  Desktop desktop;
+  Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
+  form.attach(desktop);
+  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
+  DirListBox& dirs = form.addDirListBox("Dir1", {1, 25, 8, 22});
+  const std::vector<std::string> why = {"<cannot read>",
+                                        "The current folder cannot be found: No such file"};
+  const auto rows = [](const ListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.listCount(); ++i) out.push_back(list.list(i));
+    return out;
+  };
+  EXPECT_EQ(rows(files), why);
+  EXPECT_EQ(rows(dirs), why);
+  EXPECT_EQ(files.path(), "");
+  EXPECT_EQ(dirs.path(), "");
+  EXPECT_EQ(dirs.entryPath(1), "");
+  dirs.setPath("/");  // the drive: its current folder, which cannot be told either
+  EXPECT_EQ(rows(dirs), why);
+
+  dir.write("A.OVL", {1});
+  files.setPath(dir.path());
+  dirs.setPath(dir.path());
+  EXPECT_EQ(rows(files), std::vector<std::string>{"A.OVL"});
+  EXPECT_EQ(dirs.path(), dir.path());
+  EXPECT_EQ(dirs.list(dirs.listCount() - 1).find("<cannot read>"), std::string::npos);
 }
 
 TEST(NamesOnDisk, AFolderThatCannotBeReadShowsWhyAndNamesNothing) {

@@ -159,6 +159,33 @@ TEST(Directories, CurrentDirectoryAndPaths) {
   EXPECT_FALSE(platform::setCurrentDrive("Q:").ok());
 }
 
+// A removed working directory has no path: asking for it fails, and no other folder (the
+// root, say) stands in for it, so nothing is looked for or written there.
+TEST(Directories, ACurrentDirectoryThatWasRemovedHasNoPath) {
+  testsupport::CwdGuard guard;
+  TempDir dir;
+  testsupport::enterRemovedFolder(dir.path());
+  platform::IoResult why;
+  EXPECT_EQ(platform::currentDirectory(&why), "");
+  EXPECT_EQ(why.error, "No such file");
+  EXPECT_TRUE(why.notThere());
+  EXPECT_EQ(platform::absolutePath("X.OVL", &why), "");
+  EXPECT_EQ(why.error, "No such file");
+  EXPECT_EQ(platform::parentDirectory("X.OVL"), "");
+  // An absolute name needs no current directory.
+  EXPECT_EQ(platform::absolutePath("/a/b/X.OVL", &why), "/a/b/X.OVL");
+  EXPECT_TRUE(why.ok());
+  EXPECT_EQ(platform::parentDirectory("/a/b/X.OVL"), "/a/b");
+
+  // The same when the system refuses to tell it.
+  ASSERT_TRUE(platform::setCurrentDirectory(dir.path()).ok());
+  platform::faults::failStep(1, EACCES);
+  EXPECT_EQ(platform::currentDirectory(&why), "");
+  platform::faults::clear();
+  EXPECT_EQ(why.error, "Permission denied");
+  EXPECT_FALSE(why.notThere());
+}
+
 TEST(FileSystem, SmallHelpers) {
   TempDir dir;
   auto a = dir.write("A", {1});

@@ -20,4 +20,14 @@ CwdGuard::~CwdGuard() {
   std::filesystem::current_path(saved_, ec);
 }
 
+void enterRemovedFolder(const std::string& parent, const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(parent) / name;
+  std::error_code ec;
+  std::filesystem::create_directory(folder, ec);
+  if (!ec) std::filesystem::current_path(folder, ec);
+  if (!ec) std::filesystem::remove(folder, ec);
+  if (ec)
+    throw std::runtime_error("cannot enter and remove " + folder.string() + ": " + ec.message());
+}
+
 }  // namespace testsupport

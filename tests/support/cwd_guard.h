@@ -26,4 +26,9 @@ class CwdGuard {
   std::string saved_;
 };
 
+// Makes the working directory a new folder `name` inside `parent`, then removes that folder:
+// the process stays in a directory that no longer exists, so asking for the current directory
+// fails (ENOENT). Throws std::runtime_error when it cannot. Put a CwdGuard first.
+void enterRemovedFolder(const std::string& parent, const std::string& name = "gone");
+
 }  // namespace testsupport
