@@ -37,7 +37,7 @@ platform::IoResult enterChoice(const FileChoice& choice) {
 std::string currentFolder(std::string& why) {
   platform::IoResult here;
   std::string folder = platform::currentDirectory(&here);
-  if (folder.empty()) why = "The current folder cannot be found: " + here.error;
+  if (folder.empty()) why = here.error;
   return folder;
 }
 

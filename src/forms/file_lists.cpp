@@ -25,7 +25,7 @@ std::string folderFor(const std::string& path, std::string& why) {
   platform::IoResult r;
   std::string folder =
       path.empty() ? platform::currentDirectory(&r) : platform::absolutePath(path, &r);
-  why = folder.empty() ? "The current folder cannot be found: " + r.error : "";
+  why = r.error;
   return folder;
 }
 

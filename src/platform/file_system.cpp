@@ -198,7 +198,7 @@ std::string currentDirectory(IoResult* result) {
     if (errno != ERANGE) break;
     buf.resize(buf.size() * 2);
   }
-  if (result) *result = {errorText(errno), errno};
+  if (result) *result = {"The current folder cannot be found: " + errorText(errno), errno};
   return "";
 }
 

@@ -14,7 +14,7 @@ std::string currentDrive();
 IoResult setCurrentDrive(const std::string& drive);
 
 // The current directory, absolute; "" when the system cannot tell it (it was removed, say),
-// the reason then in `result`.
+// `result` then saying so for the user ("The current folder cannot be found: " and the reason).
 std::string currentDirectory(IoResult* result = nullptr);
 IoResult setCurrentDirectory(const std::string& path);
 

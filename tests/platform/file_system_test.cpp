@@ -167,10 +167,10 @@ TEST(Directories, ACurrentDirectoryThatWasRemovedHasNoPath) {
   testsupport::enterRemovedFolder(dir.path());
   platform::IoResult why;
   EXPECT_EQ(platform::currentDirectory(&why), "");
-  EXPECT_EQ(why.error, "No such file");
+  EXPECT_EQ(why.error, "The current folder cannot be found: No such file");
   EXPECT_TRUE(why.notThere());
   EXPECT_EQ(platform::absolutePath("X.OVL", &why), "");
-  EXPECT_EQ(why.error, "No such file");
+  EXPECT_EQ(why.error, "The current folder cannot be found: No such file");
   EXPECT_EQ(platform::parentDirectory("X.OVL"), "");
   // An absolute name needs no current directory.
   EXPECT_EQ(platform::absolutePath("/a/b/X.OVL", &why), "/a/b/X.OVL");
@@ -182,7 +182,7 @@ TEST(Directories, ACurrentDirectoryThatWasRemovedHasNoPath) {
   platform::faults::failStep(1, EACCES);
   EXPECT_EQ(platform::currentDirectory(&why), "");
   platform::faults::clear();
-  EXPECT_EQ(why.error, "Permission denied");
+  EXPECT_EQ(why.error, "The current folder cannot be found: Permission denied");
   EXPECT_FALSE(why.notThere());
 }
 
