@@ -298,7 +298,9 @@ IoResult copyFile(const std::string& from, const std::string& to) {
 
   // Write a temporary file beside the target and rename it over, so that a failed copy never
   // leaves a half-written target behind.
-  const std::string targetPath = absolutePath(to);
+  IoResult where;
+  const std::string targetPath = absolutePath(to, &where);
+  if (targetPath.empty()) return where;  // no folder to put the temporary file in
   std::string dir = parentDirectory(targetPath);
   std::string base = targetPath.substr(targetPath.find_last_of('/') + 1);
   std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");

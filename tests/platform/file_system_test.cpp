@@ -176,6 +176,11 @@ TEST(Directories, ACurrentDirectoryThatWasRemovedHasNoPath) {
   EXPECT_EQ(platform::absolutePath("/a/b/X.OVL", &why), "/a/b/X.OVL");
   EXPECT_TRUE(why.ok());
   EXPECT_EQ(platform::parentDirectory("/a/b/X.OVL"), "/a/b");
+  // A copy to a name in no known folder is refused before anything is written.
+  const std::string from = dir.write("FROM.OVL", {1, 2, 3});
+  EXPECT_EQ(platform::copyFile(from, "COPY.OVL").error,
+            "The current folder cannot be found: No such file");
+  EXPECT_EQ(platform::listFiles(dir.path(), "*").size(), 1u);
 
   // The same when the system refuses to tell it.
   ASSERT_TRUE(platform::setCurrentDirectory(dir.path()).ok());
