@@ -41,38 +41,38 @@ constexpr std::array<RatingBand, 5> kRatingBands{{
 constexpr std::array<const char*, 6> kRankByCode{"Flight Cadet", "Flight Officer", "Lieutenant",
                                                  "Captain",      "Commander",      "General"};
 
+// The pilot file opened as `mode`, once it is there and long enough; otherwise nothing, with
+// the status and the words for the user in `failed`.
+std::optional<BinaryFile> openPilotFile(const std::string& path, BinaryFile::Mode mode,
+                                        PilotReadResult& failed) {
+  using Status = PilotReadResult::Status;
+  const auto fail = [&failed](Status status, std::string error) {
+    failed.status = status;
+    failed.error = std::move(error);
+    return std::nullopt;
+  };
+  std::string unseen;
+  if (!platform::fileExists(path, &unseen)) {
+    if (!unseen.empty()) return fail(Status::IoError, "Cannot open pilot file: " + unseen);
+    return fail(Status::Missing, "Pilot file not found");
+  }
+  IoResult io;
+  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
+  if (!file) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+  const std::optional<uint64_t> size = file->size(&io);
+  if (!size) return fail(Status::IoError, "Cannot read pilot file: " + io.error);
+  if (*size < kPilotFileMinLength) return fail(Status::TooShort, "Pilot file is too short");
+  return file;
+}
+
 }  // namespace
 
 PilotReadResult readPilotFile(const std::string& path) {
   PilotReadResult result;
-  std::string unseen;
-  if (!platform::fileExists(path, &unseen)) {
-    if (!unseen.empty()) {
-      result.error = "Cannot open pilot file: " + unseen;
-      return result;
-    }
-    result.status = PilotReadResult::Status::Missing;
-    result.error = "Pilot file not found";
-    return result;
-  }
-  IoResult io;
-  std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::Read, &io);
-  if (!file) {
-    result.error = "Cannot open pilot file: " + io.error;
-    return result;
-  }
-  const std::optional<uint64_t> size = file->size(&io);
-  if (!size) {
-    result.error = "Cannot read pilot file: " + io.error;
-    return result;
-  }
-  if (*size < kPilotFileMinLength) {
-    result.status = PilotReadResult::Status::TooShort;
-    result.error = "Pilot file is too short";
-    return result;
-  }
+  std::optional<BinaryFile> file = openPilotFile(path, BinaryFile::Mode::Read, result);
+  if (!file) return result;
   std::array<uint8_t, 9> bytes{};  // offsets 1-9
-  io = file->read(kKilledOffset, bytes);
+  IoResult io = file->read(kKilledOffset, bytes);
   if (!io) {
     result.error = "Cannot read pilot file: " + io.error;
     return result;
@@ -95,15 +95,9 @@ PilotReadResult readPilotFile(const std::string& path) {
 }
 
 IoResult writePilotFile(const std::string& path, const PilotData& data) {
-  std::string unseen;
-  if (!platform::fileExists(path, &unseen))
-    return IoResult{unseen.empty() ? "Pilot file not found" : "Cannot open pilot file: " + unseen};
-  IoResult io;
-  std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, &io);
-  if (!file) return IoResult{"Cannot open pilot file: " + io.error};
-  const std::optional<uint64_t> size = file->size(&io);
-  if (!size) return IoResult{"Cannot read pilot file: " + io.error};
-  if (*size < kPilotFileMinLength) return IoResult{"Pilot file is too short"};
+  PilotReadResult failed;
+  std::optional<BinaryFile> file = openPilotFile(path, BinaryFile::Mode::ReadWrite, failed);
+  if (!file) return IoResult{failed.error};
 
   const uint8_t killed = data.killed ? 1 : 0;
   const uint8_t captured = data.captured ? 1 : 0;
@@ -122,7 +116,7 @@ IoResult writePilotFile(const std::string& path, const PilotData& data) {
   }};
   // The old fields are kept first, so that a failure at any step leaves the file whole.
   PatchBackup backup;
-  io = backup.keep(*file, kKilledOffset, kPilotFileMinLength - kKilledOffset);
+  IoResult io = backup.keep(*file, kKilledOffset, kPilotFileMinLength - kKilledOffset);
   if (!io) {
     file->close();
     return IoResult{"Cannot read pilot file: " + io.error};
