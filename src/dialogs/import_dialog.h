@@ -17,7 +17,6 @@ class ImportDialog : public forms::Form {
  private:
   void runImport();
   void cancel();
-  // Makes the side's drive and directory current; false if either cannot be entered.
   // Makes a side's drive and folder current; the folder and the reason when it cannot.
   platform::IoResult enterSide(const forms::DriveListBox& drive, const forms::DirListBox& dir);
 
