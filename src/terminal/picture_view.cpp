@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,29 +153,18 @@ void writeAll(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-// Blocks for one key in raw mode and discards it with whatever follows at once (the rest of
-// an escape sequence).
+// Blocks for one key and discards it with whatever follows at once (the rest of an escape
+// sequence). The terminal is already in the session's raw mode: a single byte ends the read.
 void waitForKey() {
-  termios saved{};
-  const bool haveTty = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (haveTty) {
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
   char buffer[64];
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n > 0 || (n < 0 && errno != EINTR) || n == 0) break;
+    if (n >= 0 || errno != EINTR) break;
   }
   pollfd pending{STDIN_FILENO, POLLIN, 0};
   while (poll(&pending, 1, 30) > 0 && (pending.revents & POLLIN)) {
     if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
   }
-  if (haveTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 // Pixel size of one cell from the terminal, 10 x 20 when it does not say.

@@ -53,7 +53,8 @@ struct PictureTerminal {
 };
 
 // Clears the terminal, shows the picture centred, waits for one key (the whole key is read
-// and discarded) and clears the terminal again for the caller to repaint. A pixel picture
+// and discarded) and clears the terminal again for the caller to repaint. The caller has the
+// terminal in raw mode (the session's). A pixel picture
 // whose library cannot be loaded is shown in cells with a line saying why.
 void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerminal& terminal);
 
