@@ -128,6 +128,21 @@ class TestSurface : public forms::Surface {
   bool quit = false;
 };
 
+// In a child: a session over a surface showing `mark` at (row, col) that counts the keys it
+// gets ("Keys seen: N" at the start of row countRow) and ends at 'q'.
+void runKeyCounter(std::string_view mark, int row, int col, int countRow) {
+  TestSurface surface;
+  surface.screen.text(row, col, mark, forms::kBlack, forms::kLightGrey);
+  int keys = 0;
+  surface.onKey = [&](const forms::KeyEvent& event) {
+    surface.screen.text(countRow, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
+                        forms::kLightGrey);
+    if (event.ch == 'q') surface.quit = true;
+  };
+  TerminalSession session;
+  session.run(surface);
+}
+
 TEST(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndByTheSignal) {
   for (int sig : {SIGQUIT, SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     const ChildRun run = onPseudoTerminal("xterm-256color", [sig] {
@@ -293,18 +308,7 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
 // editor: Ctrl+C, Ctrl+S and Ctrl+Q as keys, Ctrl+\\ (no key of the editor's) without ending it
 // by SIGQUIT; typed text is not echoed.
 TEST(TerminalSessionTest, ControlKeysReachTheEditorAsKeys) {
-  PtyChild child("xterm-256color", 25, 80, [] {
-    TestSurface surface;
-    surface.screen.text(0, 0, "ready", forms::kBlack, forms::kLightGrey);
-    int keys = 0;
-    surface.onKey = [&](const forms::KeyEvent& event) {
-      surface.screen.text(1, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
-                          forms::kLightGrey);
-      if (event.ch == 'q') surface.quit = true;
-    };
-    TerminalSession session;
-    session.run(surface);
-  });
+  PtyChild child("xterm-256color", 25, 80, [] { runKeyCounter("ready", 0, 0, 1); });
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.waitFor("ready"));
   const size_t from = child.output().size();
@@ -322,18 +326,7 @@ TEST(TerminalSessionTest, ControlKeysReachTheEditorAsKeys) {
 // of the new size.
 TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   constexpr std::string_view kMark = "Resize mark: 80x25";
-  PtyChild child("xterm-256color", 20, 60, [kMark] {
-    TestSurface surface;
-    surface.screen.text(12, 31, kMark, forms::kBlack, forms::kLightGrey);
-    int keys = 0;
-    surface.onKey = [&](const forms::KeyEvent& event) {
-      surface.screen.text(24, 0, "Keys seen: " + std::to_string(++keys), forms::kBlack,
-                          forms::kLightGrey);
-      if (event.ch == 'q') surface.quit = true;
-    };
-    TerminalSession session;
-    session.run(surface);
-  });
+  PtyChild child("xterm-256color", 20, 60, [kMark] { runKeyCounter(kMark, 12, 31, 24); });
   ASSERT_TRUE(child.started());
   const std::string kMessage = kTooSmallMessage;
   ASSERT_TRUE(child.waitFor(kMessage)) << child.output();
