@@ -57,16 +57,13 @@ platform::IoResult checkShipFile(const std::string& path, const shipdata::Releas
 // Writes the tables and settings into the open file; on success the status labels show the
 // settings as written, in green. Reports a failure and leaves the labels alone.
 bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter) {
-  shipdata::ShipFileData data;
-  data.release = state.release;
-  data.ships = state.shipTable;
-  data.racks = state.rackTable;
-  data.settings = state.settings;
+  shipdata::ShipFileData data = state.tables();
   platform::IoResult r = shipdata::writeShipFile(state.currentFilePath, data);
   if (!r) {
     prompter.messageBox(shown(state.currentFileName) + kCr + r.error, "Save Error", kOk);
     return false;
   }
+  state.onDisk = std::move(data);
   window.showSettings(state.settings, forms::kGreen);
   if (forms::Desktop* desktop = window.desktop())
     desktop->showStatus("Saved " + state.currentFileName);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -19,6 +21,7 @@ namespace {
 
 struct Walk {
   std::map<int, int> failures;  // step number -> its error; none: count only
+  int killBefore = 0;           // the step the process dies at; 0: none
   std::vector<StepRecord> log;
 };
 
@@ -122,6 +125,12 @@ void alsoFailStep(int n, int error) {
   walk().failures[n] = error;
 }
 
+void killBeforeStep(int n) {
+  walk() = Walk{};
+  walk().killBefore = n;
+  detail::stepping = true;
+}
+
 int stepCount() {
   return static_cast<int>(walk().log.size());
 }
@@ -153,6 +162,7 @@ int fireFd(Op op, int fd) {
 int step(Op op, const std::string& path) {
   Walk& w = walk();
   w.log.push_back({op, path});
+  if (static_cast<int>(w.log.size()) == w.killBefore) ::raise(SIGKILL);
   const auto failure = w.failures.find(static_cast<int>(w.log.size()));
   return failure == w.failures.end() ? 0 : failure->second;
 }

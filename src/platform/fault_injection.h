@@ -46,6 +46,8 @@ enum class Op {
   Unlink,      // removing a file
   ChangeDir,   // making a directory current
   CurrentDir,  // telling the current directory (getcwd)
+  Lock,        // taking or releasing a lock on an open file
+  Link,        // giving an unnamed file its name
 };
 
 struct Fault {
@@ -86,6 +88,9 @@ void countSteps();
 void failStep(int n, int error);
 // Within the walk begun by failStep, step n fails too (a second fault, e.g. in the clean-up).
 void alsoFailStep(int n, int error);
+// Numbers the steps from here on, from 1; the process is killed (SIGKILL) just before step n,
+// as a crash or a kill from outside would end it. For a child process of a test.
+void killBeforeStep(int n);
 // Steps numbered since countSteps or failStep, and what each was.
 int stepCount();
 const std::vector<StepRecord>& steps();
@@ -182,6 +187,15 @@ inline int close(int fd) {
   const int e = detail::stepFd(faults::Op::Close, fd);
   const int r = ::close(fd);
   return e > 0 ? detail::fail(e) : r;
+}
+// F_OFD_SETLK and friends: one lock request on an open file description.
+inline int lock(int fd, int cmd, struct flock* request) {
+  if (int e = detail::stepFd(faults::Op::Lock, fd); e > 0) return detail::fail(e);
+  return ::fcntl(fd, cmd, request);
+}
+inline int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (int e = detail::stepPath(faults::Op::Link, to); e > 0) return detail::fail(e);
+  return ::linkat(fromDir, from, toDir, to, flags);
 }
 inline int rename(const char* from, const char* to) {
   if (int e = detail::stepPath(faults::Op::Rename, to); e > 0) return detail::fail(e);

@@ -3,6 +3,7 @@
 namespace shipdata {
 
 void ProgramState::adopt(ShipFileData data, std::string fileName, std::string filePath) {
+  onDisk = data;
   release = data.release;
   shipTable = std::move(data.ships);
   rackTable = std::move(data.racks);
@@ -13,6 +14,15 @@ void ProgramState::adopt(ShipFileData data, std::string fileName, std::string fi
   currentShip = 0;
   currentFileName = std::move(fileName);
   currentFilePath = std::move(filePath);
+}
+
+ShipFileData ProgramState::tables() const {
+  ShipFileData data;
+  data.release = release;
+  data.ships = shipTable;
+  data.racks = rackTable;
+  data.settings = settings;
+  return data;
 }
 
 const std::vector<std::string>& standardShipNames() {

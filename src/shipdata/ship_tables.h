@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "shipdata/releases.h"
 
 namespace shipdata {
@@ -58,6 +59,17 @@ struct ShipFileData {
   ShipTable ships;
   RackTable racks;
   GlobalSettings settings;
+  // What the reader found at each patch site of the release, in site order (empty when the
+  // data was not read from a file). Settings are recognised from part of these bytes only.
+  std::vector<std::vector<uint8_t>> siteBytes;
+  // The file the reader read, as it was then.
+  platform::FileIdentity identity;
+
+  // Whether the tables and settings are the same (what was found on disk aside).
+  bool sameTables(const ShipFileData& other) const {
+    return release == other.release && ships == other.ships && racks == other.racks &&
+           settings == other.settings;
+  }
 };
 
 // The program-wide state: owned by the application for the whole run, passed by reference
@@ -75,6 +87,9 @@ struct ProgramState {
   int fileDialogMode = 0;       // 0 open, 1 save as
   std::string printDestination = "LPT1";
   GlobalSettings settings;
+  // The open file as last read or saved: its tables, what its sites held and which file it
+  // was. A save checks the file against it; the tables are unsaved while they differ from it.
+  ShipFileData onDisk;
 
   bool fileOpen() const { return release != nullptr; }
   ShipRecord& ship(int i) { return shipTable.at(static_cast<size_t>(i)); }
@@ -87,6 +102,8 @@ struct ProgramState {
   }
   // Replaces tables, release and settings with what the reader produced.
   void adopt(ShipFileData data, std::string fileName, std::string filePath);
+  // The tables and settings as they are now, to be written.
+  ShipFileData tables() const;
 };
 
 // Fixed texts of the ship list: the seventeen standard ships, "B-Wing" and the user slots.

@@ -83,6 +83,10 @@ std::vector<Injection> fittingFailures(Op op) {
       return {denied, io};
     case Op::CurrentDir:  // the folder was removed, or a folder above it cannot be searched
       return {{ENOENT, "No such file"}, denied};
+    case Op::Lock:
+      return {{ENOLCK, "No locks available"}, interrupted};
+    case Op::Link:
+      return {denied, full, io};
   }
   return {};
 }
@@ -127,6 +131,10 @@ const char* opName(Op op) {
       return "chdir";
     case Op::CurrentDir:
       return "getcwd";
+    case Op::Lock:
+      return "lock";
+    case Op::Link:
+      return "link";
   }
   return "?";
 }
