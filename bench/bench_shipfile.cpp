@@ -49,7 +49,8 @@ uint64_t savedBytes(const shipdata::ReleaseInfo& release) {
   return perEntry * static_cast<uint64_t>(release.shipCount) + sites;
 }
 
-// A 22-ship save (release 1.0): every field, rack and site, the read-back and the fsync.
+// A 22-ship save (release 1.0): every field, rack and site, the journal with its fsyncs, the
+// read-back, the file's fsync and the journal's removal.
 void BM_Save22Ships(benchmark::State& state) {
   const auto& release = *shipdata::releaseByCode("1.0");
   testsupport::TempDir dir;
@@ -66,37 +67,5 @@ void BM_Save22Ships(benchmark::State& state) {
   state.counters["bytes_read_back"] = static_cast<double>(savedBytes(release));
 }
 BENCHMARK(BM_Save22Ships)->Unit(benchmark::kMicrosecond);
-
-// The read-back of that save on its own: the owned ranges of 22 entries, one read per range,
-// and the ten sites, compared with what was written.
-void BM_ReadBack22Ships(benchmark::State& state) {
-  const auto& release = *shipdata::releaseByCode("1.0");
-  testsupport::TempDir dir;
-  auto path = dir.write("GAME.OVL", testsupport::makeShipFile(release, 4));
-  auto res = shipdata::readShipFile(path);
-  auto file = platform::BinaryFile::open(path, platform::BinaryFile::Mode::Read, nullptr);
-  if (!res.ok() || !file) {
-    state.SkipWithError("open failed");
-    return;
-  }
-  std::vector<shipdata::EncodedEntry> entries(res.data.ships.size());
-  for (size_t i = 0; i < entries.size(); ++i)
-    shipdata::encodeShipEntry(res.data.ships[i], res.data.racks[i], entries[i]);
-  std::vector<uint8_t> site;
-  for (auto _ : state) {
-    bool kept = true;
-    for (size_t i = 0; i < entries.size() && kept; ++i)
-      if (!shipdata::readBackEntryRanges(*file, release, static_cast<int>(i), entries[i], kept))
-        state.SkipWithError("read failed");
-    for (const shipdata::PatchSite& s : shipdata::patchSites(release)) {
-      site.resize(s.offBytes.size());
-      if (!file->read(s.offset, site)) state.SkipWithError("read failed");
-      kept = kept && site == s.bytesFor(res.data.settings);
-    }
-    if (!kept) state.SkipWithError("the file differs from the tables");
-  }
-  state.counters["bytes_read_back"] = static_cast<double>(savedBytes(release));
-}
-BENCHMARK(BM_ReadBack22Ships)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

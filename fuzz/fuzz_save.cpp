@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // fields, racks and sites, and the file keeps its length.
   platform::memory_files::logWrites();
   platform::memory_files::clearWrites();
-  FUZZ_CHECK(shipdata::writeShipFile(path, tables, asRead ? &*asRead : nullptr).ok());
+  shipdata::WriteScope scope;
+  scope.unchangedFrom = asRead ? &*asRead : nullptr;
+  FUZZ_CHECK(shipdata::writeShipFile(path, tables, scope).ok());
   const std::vector<uint8_t>& after = readFile(path);
   FUZZ_CHECK(after.size() == length);
   checkWrites(rel, after);

@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "forms/cp437.h"
@@ -54,15 +55,39 @@ platform::IoResult checkShipFile(const std::string& path, const shipdata::Releas
   return opened.file->close();
 }
 
+// Lines of a message box, one after the other.
+std::string lines(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : std::string(1, kCr)) + part;
+  return text;
+}
+
+enum class DiskCheck { AsOpened, None };
+
 // Writes the tables and settings into the open file; on success the status labels show the
-// settings as written, in green. Reports a failure and leaves the labels alone.
-bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter) {
+// settings as written, in green. Reports a failure and leaves the labels alone. With AsOpened,
+// a file that another program changed or replaced since it was read or saved is written over
+// only when the user says so.
+bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
+                 DiskCheck check) {
   shipdata::ShipFileData data = state.tables();
-  platform::IoResult r = shipdata::writeShipFile(state.currentFilePath, data);
-  if (!r) {
-    prompter.messageBox(shown(state.currentFileName) + kCr + r.error, "Save Error", kOk);
+  shipdata::WriteScope scope;
+  if (check == DiskCheck::AsOpened) scope.expectOnDisk = &state.onDisk;
+  shipdata::WriteResult w = shipdata::writeShipFile(state.currentFilePath, data, scope);
+  if (w.changedOnDisk) {
+    const int answer = prompter.messageBox(shown(state.currentFileName) +
+                                               " has changed on disk since it was opened." + kCr +
+                                               "Save over it anyway?",
+                                           "Save Changes...", kYesNoSecondDefault);
+    if (answer != forms::kIdYes) return false;
+    w = shipdata::writeShipFile(state.currentFilePath, data);
+  }
+  if (!w.ok()) {
+    prompter.messageBox(shown(state.currentFileName) + kCr + w.io.error, "Save Error", kOk);
     return false;
   }
+  data.siteBytes = shipdata::siteBytesFor(*data.release, data.settings);
+  data.identity = w.identity;
   state.onDisk = std::move(data);
   window.showSettings(state.settings, forms::kGreen);
   if (forms::Desktop* desktop = window.desktop())
@@ -111,6 +136,7 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   }
 
   const shipdata::ReleaseInfo* release = read.data.release;
+  const shipdata::Recovery recovery = read.recovery;
   state.adopt(std::move(read.data), name, platform::absolutePath(path));
   window.fillShipList(release);
   window.lbShips.setListIndex(-1);
@@ -120,6 +146,8 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   window.lbFileVersion.setCaption(std::string(release->label));
   window.lbOpenFile.setCaption(state.currentFileName);
   window.enableFileMenus();
+  if (const auto notice = shipdata::recoveryNotice(recovery, shown(name)); !notice.empty())
+    prompter.messageBox(lines(notice), "Version Info...", kOk);
   return Outcome::Opened;
 }
 
@@ -131,7 +159,7 @@ void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prom
   int answer =
       prompter.messageBox(std::string("About to save changes!") + kCr + "     Are you sure?    ",
                           "Save Changes...", kYesNoSecondDefault);
-  if (answer == forms::kIdYes) writeTables(state, window, prompter);
+  if (answer == forms::kIdYes) writeTables(state, window, prompter, DiskCheck::AsOpened);
   window.lbOpenFile.setCaption(state.currentFileName);
 }
 
@@ -189,7 +217,7 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
   const std::string oldPath = state.currentFilePath;
   state.currentFileName = name;
   state.currentFilePath = platform::absolutePath(target);
-  if (!writeTables(state, window, prompter)) {
+  if (!writeTables(state, window, prompter, DiskCheck::None)) {
     // A copy made just now is no use without the tables in it; a replaced file stays.
     if (!exists)
       if (platform::IoResult removed = platform::removeFile(state.currentFilePath); !removed)

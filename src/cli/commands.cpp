@@ -26,9 +26,15 @@ std::string baseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// The file's tables, or the reason on `err`.
+// The file's tables, or the reason on `err`. A save of it that never finished is put back
+// first, and said so in one line.
 std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::ostream& err) {
   shipdata::ReadResult read = shipdata::readShipFile(path);
+  if (const auto notice = shipdata::recoveryNotice(read.recovery, path); !notice.empty()) {
+    std::string line;
+    for (const std::string& part : notice) line += (line.empty() ? "" : " ") + part;
+    err << "varkel-editor: " << line << '\n';
+  }
   switch (read.status) {
     case shipdata::ReadResult::Status::Ok:
       return std::move(read.data);
@@ -104,8 +110,16 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
 
   const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
   if (!dryRun && !d.empty()) {
-    if (platform::IoResult r = shipdata::writeShipFile(file, applied.data, &*data); !r)
-      return error(err, file, r.error);
+    // Only what the document names is written, a named setting whole; and nothing if another
+    // program changed the file since it was read here.
+    shipdata::WriteScope scope;
+    scope.unchangedFrom = &*data;
+    scope.whole = applied.namedSettings;
+    scope.expectOnDisk = &*data;
+    const shipdata::WriteResult w = shipdata::writeShipFile(file, applied.data, scope);
+    if (w.changedOnDisk)
+      return error(err, file, "changed on disk while it was being applied to; nothing was written");
+    if (!w.ok()) return error(err, file, w.io.error);
   }
   printLines(d, out);
   out << changeSummary(d) << '\n';

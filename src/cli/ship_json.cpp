@@ -56,14 +56,17 @@ const WeaponGroup kWeaponGroups[] = {
 struct SettingKey {
   std::string_view key;
   bool GlobalSettings::*member;
+  shipdata::Setting setting;
 };
 constexpr SettingKey kSettingKeys[] = {
-    {"unlimitedLasers", &GlobalSettings::unlimitedLasers},
-    {"unlimitedProjectiles", &GlobalSettings::unlimitedProjectiles},
-    {"timerStopped", &GlobalSettings::timerStopped},
-    {"laserRapidFire", &GlobalSettings::laserRapidFire},
-    {"projectileRapidFire", &GlobalSettings::projectileRapidFire},
-    {"instaLok", &GlobalSettings::instaLok},
+    {"unlimitedLasers", &GlobalSettings::unlimitedLasers, shipdata::Setting::UnlimitedLasers},
+    {"unlimitedProjectiles", &GlobalSettings::unlimitedProjectiles,
+     shipdata::Setting::UnlimitedProjectiles},
+    {"timerStopped", &GlobalSettings::timerStopped, shipdata::Setting::MissionTimer},
+    {"laserRapidFire", &GlobalSettings::laserRapidFire, shipdata::Setting::LaserRapidFire},
+    {"projectileRapidFire", &GlobalSettings::projectileRapidFire,
+     shipdata::Setting::ProjectileRapidFire},
+    {"instaLok", &GlobalSettings::instaLok, shipdata::Setting::InstaLok},
 };
 
 const TextField* textField(std::string_view name) {
@@ -255,7 +258,8 @@ void applyShip(const Json& ship, const std::string& where, ShipFileData& data,
   }
 }
 
-void applySettings(const Json& settings, GlobalSettings& out) {
+void applySettings(const Json& settings, GlobalSettings& out,
+                   std::vector<shipdata::Setting>& named) {
   for (const auto& [key, value] : expectObject(settings, "settings").items()) {
     const SettingKey* setting = nullptr;
     for (const SettingKey& s : kSettingKeys)
@@ -263,6 +267,7 @@ void applySettings(const Json& settings, GlobalSettings& out) {
     if (!setting) fail("settings." + key, "unknown field");
     if (!value.is_boolean()) fail("settings." + key, "not true or false");
     out.*setting->member = value.get<bool>();
+    named.push_back(setting->setting);
   }
 }
 
@@ -335,7 +340,8 @@ ApplyResult applyDocument(const Json& document, const ShipFileData& data) {
   try {
     if (!document.is_object()) fail("document", "not an object");
     checkHeader(document, *data.release);
-    if (document.contains("settings")) applySettings(document["settings"], out.data.settings);
+    if (document.contains("settings"))
+      applySettings(document["settings"], out.data.settings, out.namedSettings);
     if (document.contains("ships")) {
       const Json& ships = document["ships"];
       if (!ships.is_array()) fail("ships", "not an array");

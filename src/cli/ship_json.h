@@ -24,8 +24,9 @@ Json exportShip(const shipdata::ShipFileData& data, int index);
 Json exportSettings(const shipdata::GlobalSettings& settings);
 
 struct ApplyResult {
-  shipdata::ShipFileData data;  // the tables with the document's values, when ok
-  std::string error;            // where in the document and why, when not
+  shipdata::ShipFileData data;                   // the tables with the document's values, when ok
+  std::vector<shipdata::Setting> namedSettings;  // the settings the document names
+  std::string error;                             // where in the document and why, when not
   bool ok() const { return error.empty(); }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/fault_injection.h"
 
@@ -139,6 +140,44 @@ std::optional<uint64_t> BinaryFile::size(IoResult* result) const {
     return std::nullopt;
   }
   return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<FileIdentity> BinaryFile::identity(IoResult* result) const {
+  if (result) result->error.clear();
+  if (memory_) return FileIdentity{0, 0, memory_->size(), 0, 0};
+  if (fd_ < 0) {
+    setError(result, "File is not open");
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (sys::fstat(fd_, &st) != 0) {
+    setError(result, errorText(errno));
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+IoResult BinaryFile::lock(Lock kind, std::chrono::milliseconds wait) {
+  if (memory_) return {};
+  if (fd_ < 0) return {"File is not open"};
+  struct flock request {};
+  request.l_type = kind == Lock::Exclusive ? F_WRLCK : F_RDLCK;
+  request.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long
+  // Asked for again and again rather than waited for in the kernel, so the wait has a bound.
+  constexpr std::chrono::milliseconds kRetry{10};
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (sys::lock(fd_, F_OFD_SETLK, &request) == 0) return {};
+    const int err = errno;
+    if (err == EINTR) continue;
+    // Locks the file system does not keep protect nothing, but stop nobody either.
+    if (err == EINVAL || err == EOPNOTSUPP) return {};
+    if (err != EAGAIN && err != EACCES) return {errorText(err), err};
+    if (std::chrono::steady_clock::now() >= until)
+      return {"The file is being written by another program.", EWOULDBLOCK};
+    std::this_thread::sleep_for(kRetry);
+  }
 }
 
 IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <sys/types.h>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/io_result.h"
 #include "platform/memory_files.h"
 
@@ -27,6 +29,19 @@ class BinaryFile {
 
   // The file's current length; when it cannot be learned, nothing, and the reason in `result`.
   std::optional<uint64_t> size(IoResult* result = nullptr) const;
+  // Which file this is and how it is now; nothing, with the reason, when it cannot be learned.
+  std::optional<FileIdentity> identity(IoResult* result = nullptr) const;
+
+  // An advisory lock on the whole file, held by this handle until it is closed: shared by
+  // readers, exclusive for a writer (open file description locks, so two handles of one
+  // process exclude each other too). Another program's conflicting lock is waited for up to
+  // `wait`; after that the result's code is EWOULDBLOCK. A file system that keeps no locks
+  // is not locked, and that is no failure.
+  enum class Lock { Shared, Exclusive };
+  static constexpr std::chrono::milliseconds kLockWait{2000};
+  IoResult lock(Lock kind, std::chrono::milliseconds wait = kLockWait);
+  // Whether this is an image held in memory (tests and fuzz targets), not a file on disk.
+  bool inMemory() const { return memory_ != nullptr; }
   // Reads exactly out.size() bytes at offset; a short read is an error.
   IoResult read(uint64_t offset, std::span<uint8_t> out) const;
   // Writes at offset; refuses to write past the current end of the file.

@@ -221,6 +221,10 @@ inline int stat(const char* path, struct stat* st) {
   if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
   return ::stat(path, st);
 }
+inline int lstat(const char* path, struct stat* st) {
+  if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
+  return ::lstat(path, st);
+}
 inline int chdir(const char* path) {
   if (int e = detail::stepPath(faults::Op::ChangeDir, path); e > 0) return detail::fail(e);
   return ::chdir(path);

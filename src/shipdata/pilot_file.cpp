@@ -8,7 +8,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
-#include "shipdata/patch_backup.h"
+#include "shipdata/patch_transaction.h"
 
 namespace shipdata {
 namespace {
@@ -41,8 +41,26 @@ constexpr std::array<RatingBand, 5> kRatingBands{{
 constexpr std::array<const char*, 6> kRankByCode{"Flight Cadet", "Flight Officer", "Lieutenant",
                                                  "Captain",      "Commander",      "General"};
 
-// The pilot file opened as `mode`, once it is there and long enough; otherwise nothing, with
-// the status and the words for the user in `failed`.
+// What a pilot write patches (bytes 1-9) and what tells a pilot file: its first byte, which
+// belongs to the game.
+const PatchRules& pilotPatchRules() {
+  static const PatchRules rules{0, kKilledOffset, {{kKilledOffset, kPilotFileMinLength - 1}}};
+  return rules;
+}
+
+std::optional<PatchRules> pilotRulesFor(const BinaryFile& file) {
+  const std::optional<uint64_t> size = file.size();
+  if (!size || *size < kPilotFileMinLength) return std::nullopt;
+  return pilotPatchRules();
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// The pilot file opened as `mode` and locked (shared to read, exclusive to write), once it is
+// there and long enough and any write that never finished is put back; otherwise nothing,
+// with the status and the words for the user in `failed`.
 std::optional<BinaryFile> openPilotFile(const std::string& path, BinaryFile::Mode mode,
                                         PilotReadResult& failed) {
   using Status = PilotReadResult::Status;
@@ -56,9 +74,33 @@ std::optional<BinaryFile> openPilotFile(const std::string& path, BinaryFile::Mod
     if (!unseen.empty()) return fail(Status::IoError, "Cannot open pilot file: " + unseen);
     return fail(Status::Missing, "Pilot file not found");
   }
+  const bool writing = mode == BinaryFile::Mode::ReadWrite;
   IoResult io;
   std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
   if (!file) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+  if (io = file->lock(writing ? BinaryFile::Lock::Exclusive : BinaryFile::Lock::Shared); !io) {
+    if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
+    return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+  }
+  const platform::Storage storage =
+      file->inMemory() ? platform::Storage::Memory : platform::Storage::Disk;
+  if (writing) {
+    failed.recovery = recoverPatch(*file, path, pilotRulesFor);
+  } else if (journalPresent(path, storage, &io)) {
+    // A reader's shared lock cannot put bytes back: the writer's way, then read again.
+    file->close();
+    failed.recovery = recoverPatchAt(path, pilotRulesFor);
+    if (failed.recovery.outcome != Recovery::Outcome::Failed) {
+      file = BinaryFile::open(path, mode, &io);
+      if (!file) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+      if (io = file->lock(BinaryFile::Lock::Shared); !io)
+        return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+    }
+  }
+  if (!io) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
+  if (const Recovery& r = failed.recovery;
+      r.outcome == Recovery::Outcome::Failed || (writing && !recoveryError(r).empty()))
+    return fail(Status::IoError, "Cannot open pilot file: " + recoveryError(r));
   const std::optional<uint64_t> size = file->size(&io);
   if (!size) return fail(Status::IoError, "Cannot read pilot file: " + io.error);
   if (*size < kPilotFileMinLength) return fail(Status::TooShort, "Pilot file is too short");
@@ -114,18 +156,20 @@ IoResult writePilotFile(const std::string& path, const PilotData& data) {
       {kScoreOffset, scoreBytes},
       {kRatingOffset, ratingBytes},
   }};
-  // The old fields are kept first, so that a failure at any step leaves the file whole.
-  PatchBackup backup;
-  IoResult io = backup.keep(*file, kKilledOffset, kPilotFileMinLength - kKilledOffset);
+  // The old fields go to the journal first, so that a failure or a kill at any step leaves
+  // the file whole.
+  PatchTransaction patch(*file, path, pilotPatchRules());
+  IoResult io = patch.keep(pilotPatchRules().writable);
   if (!io) {
-    file->close();
+    patch.finish(io);
     return IoResult{"Cannot read pilot file: " + io.error};
   }
+  io = patch.begin();
   for (const auto& [offset, bytes] : fields) {
-    io = file->write(offset, bytes);
     if (!io) break;
+    io = patch.write(offset, bytes);
   }
-  io = backup.finish(*file, path, std::move(io));
+  io = patch.finish(std::move(io));
   if (!io) return IoResult{"Cannot write pilot file: " + io.error};
   return {};
 }

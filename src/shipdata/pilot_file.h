@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/io_result.h"
+#include "shipdata/patch_transaction.h"
 
 namespace shipdata {
 
@@ -28,6 +29,8 @@ struct PilotReadResult {
   Status status = Status::IoError;
   std::string error;  // reason for the user when not Ok
   PilotData data;     // filled only when Ok
+  // A write that never finished, found beside the file when it was opened.
+  Recovery recovery;
   bool ok() const { return status == Status::Ok; }
 };
 

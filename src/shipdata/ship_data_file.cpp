@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "shipdata/ship_entry.h"
+
 namespace shipdata {
 namespace {
 
@@ -63,20 +65,86 @@ OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
   return out;
 }
 
-OpenedShipFile openAndCheck(const std::string& path, BinaryFile::Mode mode,
+OpenedShipFile failure(Status status, std::string error) {
+  OpenedShipFile out;
+  out.status = status;
+  out.error = std::move(error);
+  return out;
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// Opens the file, locked as `mode` needs (without a lock for a first look).
+std::optional<BinaryFile> openLocked(const std::string& path, BinaryFile::Mode mode, bool lock,
+                                     IoResult& io) {
+  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
+  if (!file || !lock) return file;
+  io = file->lock(mode == BinaryFile::Mode::ReadWrite ? BinaryFile::Lock::Exclusive
+                                                      : BinaryFile::Lock::Shared);
+  if (io) return file;
+  if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
+  return std::nullopt;
+}
+
+OpenedShipFile openAndCheck(const std::string& path, BinaryFile::Mode mode, bool lock,
                             const ReleaseInfo* expected) {
   IoResult io;
-  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
-  if (!file) {
-    OpenedShipFile out;
-    out.status = Status::OpenError;
-    out.error = io.error;
-    return out;
-  }
+  std::optional<BinaryFile> file = openLocked(path, mode, lock, io);
+  if (!file) return failure(Status::OpenError, io.error);
   return check(std::move(*file), expected);
 }
 
+std::optional<PatchRules> shipRulesFor(const BinaryFile& file) {
+  IoResult io;
+  const std::optional<uint64_t> size = file.size(&io);
+  const ReleaseInfo* release = size ? recognise(file, *size, io) : nullptr;
+  if (!release || !io) return std::nullopt;
+  return shipFilePatchRules(*release);
+}
+
+platform::Storage storageOf(const BinaryFile& file) {
+  return file.inMemory() ? platform::Storage::Memory : platform::Storage::Disk;
+}
+
+// A reader: shared lock; a journal found then was left by a writer that died (a live one holds
+// its exclusive lock until the journal is gone), so it is recovered and the file opened again.
+OpenedShipFile openForReading(const std::string& path, const ReleaseInfo* expected) {
+  Recovery recovery;
+  for (bool first = true;; first = false) {
+    IoResult io;
+    std::optional<BinaryFile> file = openLocked(path, BinaryFile::Mode::Read, true, io);
+    if (!file) return failure(Status::OpenError, io.error);
+    const bool present = first && journalPresent(path, storageOf(*file), &io);
+    if (!io) return failure(Status::ReadError, io.error);
+    if (!present) {
+      OpenedShipFile out = check(std::move(*file), expected);
+      out.recovery = recovery;
+      return out;
+    }
+    file->close();
+    recovery = recoverPatchAt(path, shipRulesFor);
+    if (recovery.outcome == Recovery::Outcome::Failed)
+      return failure(Status::ReadError, recoveryError(recovery));
+  }
+}
+
 }  // namespace
+
+PatchRules shipFilePatchRules(const ReleaseInfo& release) {
+  PatchRules rules;
+  rules.identityOffset = release.signatureOffset - kSignatureLead;
+  rules.identityLength = kSignatureBlock;
+  for (int i = 0; i < release.shipCount; ++i)
+    for (const ByteRange& r : ownedEntryRanges())
+      rules.writable.push_back({release.shipEntryOffset(i) + r.offset, r.width});
+  for (const PatchSite& site : patchSites(release))
+    rules.writable.push_back({site.offset, site.offBytes.size()});
+  std::sort(rules.writable.begin(), rules.writable.end(),
+            [](const auto& a, const auto& b) { return a.offset < b.offset; });
+  return rules;
+}
 
 uint64_t requiredLength(const ReleaseInfo& release) {
   uint64_t need = static_cast<uint64_t>(release.signatureOffset) - kSignatureLead + kSignatureBlock;
@@ -88,17 +156,23 @@ uint64_t requiredLength(const ReleaseInfo& release) {
 
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
                                 const ReleaseInfo* expected) {
-  OpenedShipFile first = openAndCheck(path, BinaryFile::Mode::Read, expected);
-  if (access == ShipFileAccess::Read || !first.ok()) return first;
+  if (access == ShipFileAccess::Read) return openForReading(path, expected);
+  OpenedShipFile first = openAndCheck(path, BinaryFile::Mode::Read, false, expected);
+  if (!first.ok()) return first;
   // A file that is no ship data file is reported as such even when it cannot be written.
-  if (platform::IoResult closed = first.file->close(); !closed) {
-    first.status = Status::ReadError;
-    first.error = closed.error;
-    first.file.reset();
-    return first;
-  }
-  // It may change between the two opens: the writable handle is checked on its own.
-  return openAndCheck(path, BinaryFile::Mode::ReadWrite, expected);
+  if (platform::IoResult closed = first.file->close(); !closed)
+    return failure(Status::ReadError, closed.error);
+  // It may change between the two opens: the writable handle is checked on its own, once any
+  // patch a writer that died left unfinished is put back.
+  IoResult io;
+  std::optional<BinaryFile> file = openLocked(path, BinaryFile::Mode::ReadWrite, true, io);
+  if (!file) return failure(Status::OpenError, io.error);
+  const Recovery recovery = recoverPatch(*file, path, shipRulesFor);
+  if (const std::string error = recoveryError(recovery); !error.empty())
+    return failure(Status::ReadError, error);
+  OpenedShipFile out = check(std::move(*file), expected);
+  out.recovery = recovery;
+  return out;
 }
 
 }  // namespace shipdata

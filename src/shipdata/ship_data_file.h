@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/binary_file.h"
+#include "shipdata/patch_transaction.h"
 #include "shipdata/releases.h"
 
 namespace shipdata {
@@ -14,9 +15,14 @@ namespace shipdata {
 // The smallest file length that holds the release's signature, ship table and patch sites.
 uint64_t requiredLength(const ReleaseInfo& release);
 
+// What a patch of a file of this release may write (every owned range of every ship entry and
+// every patch site) and the bytes that recognise it (the signature block).
+PatchRules shipFilePatchRules(const ReleaseInfo& release);
+
 enum class ShipFileAccess {
-  Read,   // read only
-  Patch,  // checked on a read-only handle first, then opened for writing and checked again
+  Read,   // read only, with a shared lock
+  Patch,  // checked on a read-only handle first, then opened for writing, locked exclusively
+          // and checked again
 };
 
 struct OpenedShipFile {
@@ -25,7 +31,8 @@ struct OpenedShipFile {
     Invalid,    // no known signature, or not the expected release
     TooShort,   // a known signature, but too short for its release
     OpenError,  // the file could not be opened
-    ReadError,  // it could not be read while its release was recognised
+    ReadError,  // it could not be read while its release was recognised, or its last patch
+                // never finished and could not be put back
   };
   Status status = Status::OpenError;
   // A short reason for the user when not Ok: the system's reason for the two errors,
@@ -33,13 +40,17 @@ struct OpenedShipFile {
   // file." when a release was expected.
   std::string error;
   const ReleaseInfo* release = nullptr;      // the recognised release (also when TooShort)
-  std::optional<platform::BinaryFile> file;  // open only when Ok
+  std::optional<platform::BinaryFile> file;  // open (and locked) only when Ok
+  // A patch that never finished, found beside the file and put back or left alone.
+  Recovery recovery;
   bool ok() const { return status == Status::Ok; }
 };
 
 // Opens an existing file and recognises its release: the signatures are tried in table order
 // and the first match decides. With `expected`, a file of any other release, or of none, is
-// Invalid. Never creates, truncates or extends a file.
+// Invalid. A journal beside it is played back first when it is whole and for this file; a
+// writer refuses a file whose journal was left alone. Never creates, truncates or extends a
+// file.
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
                                 const ReleaseInfo* expected = nullptr);
 

@@ -146,35 +146,30 @@ platform::IoResult readShipTable(const platform::BinaryFile& file, const Release
   return {};
 }
 
-platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
-                                  const ShipRecord& ship, const ShipRacks& racks) {
-  EncodedEntry entry{};
-  encodeShipEntry(ship, racks, entry);
-  return writeEntryRanges(file, release, index, entry);
+std::vector<PatchRules::Range> shipEntryRanges(const ReleaseInfo& release, int index) {
+  const uint64_t base = release.shipEntryOffset(index);
+  std::vector<PatchRules::Range> ranges;
+  ranges.reserve(ownedEntryRanges().size());
+  for (const ByteRange& r : ownedEntryRanges()) ranges.push_back({base + r.offset, r.width});
+  return ranges;
 }
 
-platform::IoResult writeEntryRanges(platform::BinaryFile& file, const ReleaseInfo& release,
-                                    int index, const EncodedEntry& entry) {
+platform::IoResult writeShipEntry(PatchTransaction& patch, const ReleaseInfo& release, int index,
+                                  const EncodedEntry& entry) {
   const uint64_t base = release.shipEntryOffset(index);
   for (const ByteRange& r : ownedEntryRanges()) {
     platform::IoResult io =
-        file.write(base + r.offset, std::span<const uint8_t>(entry).subspan(r.offset, r.width));
+        patch.write(base + r.offset, std::span<const uint8_t>(entry).subspan(r.offset, r.width));
     if (!io) return io;
   }
   return {};
 }
 
-platform::IoResult readBackEntryRanges(const platform::BinaryFile& file, const ReleaseInfo& release,
-                                       int index, const EncodedEntry& entry, bool& kept) {
-  EncodedEntry stored{};
-  const uint64_t base = release.shipEntryOffset(index);
-  kept = true;
-  for (const ByteRange& r : ownedEntryRanges()) {
-    const auto range = std::span<uint8_t>(stored).subspan(r.offset, r.width);
-    if (platform::IoResult io = file.read(base + r.offset, range); !io) return io;
-    if (!std::equal(range.begin(), range.end(), entry.begin() + r.offset)) kept = false;
-  }
-  return {};
+platform::IoResult writeShipEntry(PatchTransaction& patch, const ReleaseInfo& release, int index,
+                                  const ShipRecord& ship, const ShipRacks& racks) {
+  EncodedEntry entry{};
+  encodeShipEntry(ship, racks, entry);
+  return writeShipEntry(patch, release, index, entry);
 }
 
 }  // namespace shipdata

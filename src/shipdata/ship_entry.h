@@ -7,7 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/binary_file.h"
+#include "shipdata/patch_transaction.h"
 #include "shipdata/releases.h"
 #include "shipdata/ship_tables.h"
 
@@ -56,16 +59,14 @@ void encodeShipEntry(const ShipRecord& ship, const ShipRacks& racks, std::span<u
 platform::IoResult readShipTable(const platform::BinaryFile& file, const ReleaseInfo& release,
                                  ShipTable& ships, RackTable& racks);
 
-// Writes ship `index` of the release's table into the file: its owned ranges only.
-platform::IoResult writeShipEntry(platform::BinaryFile& file, const ReleaseInfo& release, int index,
-                                  const ShipRecord& ship, const ShipRacks& racks);
+// The owned ranges of ship `index` of the release's table, as file offsets.
+std::vector<PatchRules::Range> shipEntryRanges(const ReleaseInfo& release, int index);
 
-// The same for an entry already encoded: writes its owned ranges at ship `index`, or reads
-// them back there (one read per range) and tells in `kept` whether the file holds them.
+// Writes ship `index` of the release's table through a patch: its owned ranges only.
 using EncodedEntry = std::array<uint8_t, kShipEntrySize>;
-platform::IoResult writeEntryRanges(platform::BinaryFile& file, const ReleaseInfo& release,
-                                    int index, const EncodedEntry& entry);
-platform::IoResult readBackEntryRanges(const platform::BinaryFile& file, const ReleaseInfo& release,
-                                       int index, const EncodedEntry& entry, bool& kept);
+platform::IoResult writeShipEntry(PatchTransaction& patch, const ReleaseInfo& release, int index,
+                                  const EncodedEntry& entry);
+platform::IoResult writeShipEntry(PatchTransaction& patch, const ReleaseInfo& release, int index,
+                                  const ShipRecord& ship, const ShipRacks& racks);
 
 }  // namespace shipdata

@@ -1,9 +1,11 @@
 #include "shipdata/ship_file.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
-#include "shipdata/patch_backup.h"
+#include "shipdata/patch_transaction.h"
 
 namespace shipdata {
 namespace {
@@ -11,47 +13,49 @@ namespace {
 using platform::IoResult;
 using Opened = OpenedShipFile::Status;
 
-const char* const kNotKept = "Read back after writing, the file did not keep what was written.";
-
 // What one write stores: the ships (by index) and the sites it patches.
 struct WritePlan {
   std::vector<size_t> ships;
-  std::vector<const PatchSite*> sites;
+  std::vector<size_t> sites;  // indices into patchSites()
 };
 
-WritePlan planWrite(const ShipFileData& data, const ShipFileData* unchangedFrom) {
+bool named(const WriteScope& scope, Setting setting) {
+  return std::find(scope.whole.begin(), scope.whole.end(), setting) != scope.whole.end();
+}
+
+WritePlan planWrite(const ShipFileData& data, const WriteScope& scope) {
+  const ShipFileData* before = scope.unchangedFrom;
+  const auto& sites = patchSites(*data.release);
   WritePlan plan;
   plan.ships.reserve(data.ships.size());
-  plan.sites.reserve(patchSites(*data.release).size());
+  plan.sites.reserve(sites.size());
   for (size_t i = 0; i < data.ships.size(); ++i)
-    if (!unchangedFrom || !(unchangedFrom->ships[i] == data.ships[i]) ||
-        !(unchangedFrom->racks[i] == data.racks[i]))
+    if (!before || !(before->ships[i] == data.ships[i]) || !(before->racks[i] == data.racks[i]))
       plan.ships.push_back(i);
-  for (const PatchSite& site : patchSites(*data.release))
-    if (!unchangedFrom ||
-        unchangedFrom->settings.on(site.setting) != data.settings.on(site.setting))
-      plan.sites.push_back(&site);
+  for (size_t k = 0; k < sites.size(); ++k) {
+    const PatchSite& site = sites[k];
+    const bool differs =
+        !before || before->settings.on(site.setting) != data.settings.on(site.setting);
+    const bool mend = before && named(scope, site.setting) && k < before->siteBytes.size() &&
+                      before->siteBytes[k] != site.bytesFor(data.settings);
+    if (differs || mend) plan.sites.push_back(k);
+  }
   return plan;
 }
 
-// Reads back every owned range and every site the write stored: it succeeds only if the file
-// holds what it was given.
-IoResult readBack(const platform::BinaryFile& file, const ShipFileData& data, const WritePlan& plan,
-                  const std::vector<EncodedEntry>& entries) {
-  const ReleaseInfo& release = *data.release;
-  for (size_t i : plan.ships) {
-    bool kept = false;
-    if (IoResult r = readBackEntryRanges(file, release, static_cast<int>(i), entries[i], kept); !r)
-      return r;
-    if (!kept) return {kNotKept};
-  }
-  std::vector<uint8_t> stored;
-  for (const PatchSite* site : plan.sites) {
-    const std::vector<uint8_t>& meant = site->bytesFor(data.settings);
-    stored.resize(meant.size());
-    if (IoResult r = file.read(site->offset, stored); !r) return r;
-    if (stored != meant) return {kNotKept};
-  }
+// Whether the open file is still the one `expected` was read from, byte for byte where the
+// editor owns bytes.
+IoResult stillAsRead(const platform::BinaryFile& file, const ShipFileData& expected, bool& same) {
+  IoResult io;
+  const std::optional<platform::FileIdentity> now = file.identity(&io);
+  if (!now) return io;
+  same = *now == expected.identity;
+  if (!same) return {};
+  ShipFileData found;
+  if (io = readShipTable(file, *expected.release, found.ships, found.racks); !io) return io;
+  if (io = readSiteBytes(file, *expected.release, found.siteBytes); !io) return io;
+  same = found.ships == expected.ships && found.racks == expected.racks &&
+         found.siteBytes == expected.siteBytes;
   return {};
 }
 
@@ -104,21 +108,22 @@ ReadResult readShipFile(const std::string& path) {
     return out;
   }
 
-  // The sites are read in full, though only their first bytes decide the settings.
-  std::vector<uint8_t> bytes;
-  for (const PatchSite& site : patchSites(*release)) {
-    bytes.resize(site.offBytes.size());
-    if (IoResult r = file.read(site.offset, bytes); !r) {
-      out.error = r.error;
-      return out;
-    }
+  // The sites are kept whole, though only their first bytes decide the settings: a save
+  // checks them, and a setting is written whole where they do not hold its bytes.
+  if (IoResult r = readSiteBytes(file, *release, data.siteBytes); !r) {
+    out.error = r.error;
+    return out;
   }
   IoResult io;
   data.settings = recogniseSettings(*release, file, &io);
+  std::optional<platform::FileIdentity> identity;
+  if (io) identity = file.identity(&io);
   if (!io) {
     out.error = io.error;
     return out;
   }
+  data.identity = *identity;
+  out.recovery = opened.recovery;
   if (IoResult r = file.close(); !r) {
     out.error = r.error;
     return out;
@@ -128,16 +133,40 @@ ReadResult readShipFile(const std::string& path) {
   return out;
 }
 
-IoResult writeShipFile(const std::string& path, const ShipFileData& data,
-                       const ShipFileData* unchangedFrom) {
-  if (!data.release) return {"No ship data file is open."};
+IoResult readSiteBytes(const platform::BinaryFile& file, const ReleaseInfo& release,
+                       std::vector<std::vector<uint8_t>>& out) {
+  const auto& sites = patchSites(release);
+  out.assign(sites.size(), {});
+  for (size_t k = 0; k < sites.size(); ++k) {
+    out[k].resize(sites[k].offBytes.size());
+    if (IoResult r = file.read(sites[k].offset, out[k]); !r) return r;
+  }
+  return {};
+}
+
+std::vector<std::vector<uint8_t>> siteBytesFor(const ReleaseInfo& release,
+                                               const GlobalSettings& settings) {
+  std::vector<std::vector<uint8_t>> bytes;
+  for (const PatchSite& site : patchSites(release)) bytes.push_back(site.bytesFor(settings));
+  return bytes;
+}
+
+WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
+                          const WriteScope& scope) {
+  WriteResult result;
+  const auto fail = [&result](IoResult io) {
+    result.io = std::move(io);
+    return result;
+  };
+  if (!data.release) return fail({"No ship data file is open."});
   const ReleaseInfo& release = *data.release;
   const auto count = static_cast<size_t>(release.shipCount);
-  const auto fits = [&](const ShipFileData& d) {
-    return d.release && *d.release == release && d.ships.size() == count && d.racks.size() == count;
+  const auto fits = [&](const ShipFileData* d) {
+    return !d || (d->release && *d->release == release && d->ships.size() == count &&
+                  d->racks.size() == count);
   };
-  if (!fits(data) || (unchangedFrom && !fits(*unchangedFrom)))
-    return {"The ship tables do not fit " + std::string(release.label) + "."};
+  if (!fits(&data) || !fits(scope.unchangedFrom) || !fits(scope.expectOnDisk))
+    return fail({"The ship tables do not fit " + std::string(release.label) + "."});
 
   // The file may have been replaced or cut since it was read: check before touching a byte.
   OpenedShipFile opened = openShipDataFile(path, ShipFileAccess::Patch, &release);
@@ -146,42 +175,49 @@ IoResult writeShipFile(const std::string& path, const ShipFileData& data,
       break;
     case Opened::Invalid:
     case Opened::TooShort:
-      return {opened.error + " Nothing was saved."};
+      return fail({opened.error + " Nothing was saved."});
     case Opened::OpenError:
     case Opened::ReadError:
-      return {opened.error};
+      return fail({opened.error});
   }
   platform::BinaryFile& file = *opened.file;
-  const WritePlan plan = planWrite(data, unchangedFrom);
-
-  // What the writes replace is kept first, so that a failure at any step (a read-back that
-  // finds other bytes too) leaves the file whole.
-  PatchBackup backup;
-  IoResult written;
-  if (plan.ships.size() == count) {
-    written = backup.keep(file, release.shipTableOffset, count * kShipEntrySize);
-  } else {
-    for (size_t i : plan.ships)
-      if (written)
-        written = backup.keep(file, release.shipEntryOffset(static_cast<int>(i)), kShipEntrySize);
+  if (scope.expectOnDisk) {
+    bool same = false;
+    if (IoResult io = stillAsRead(file, *scope.expectOnDisk, same); !io || !same) {
+      file.close();
+      result.changedOnDisk = io.ok();
+      return fail(io);
+    }
   }
-  for (const PatchSite* site : plan.sites)
-    if (written) written = backup.keep(file, site->offset, site->offBytes.size());
-  if (!written) {
-    file.close();
-    return written;
-  }
+  const WritePlan plan = planWrite(data, scope);
+  const auto& sites = patchSites(release);
 
-  std::vector<EncodedEntry> entries(count);
+  // What the writes replace goes to the journal first, so that a failure or a kill at any
+  // step (a read-back that finds other bytes too) leaves the file whole.
+  const PatchRules rules = shipFilePatchRules(release);
+  PatchTransaction patch(file, path, rules);
+  std::vector<PatchRules::Range> ranges;
+  for (size_t i : plan.ships) {
+    const auto entry = shipEntryRanges(release, static_cast<int>(i));
+    ranges.insert(ranges.end(), entry.begin(), entry.end());
+  }
+  for (size_t k : plan.sites) ranges.push_back({sites[k].offset, sites[k].offBytes.size()});
+  IoResult written = patch.keep(ranges);
+  if (written) written = patch.begin();
+
+  EncodedEntry entry{};
   for (size_t i : plan.ships) {
     if (!written) break;
-    encodeShipEntry(data.ships[i], data.racks[i], entries[i]);
-    written = writeEntryRanges(file, release, static_cast<int>(i), entries[i]);
+    encodeShipEntry(data.ships[i], data.racks[i], entry);
+    written = writeShipEntry(patch, release, static_cast<int>(i), entry);
   }
-  for (const PatchSite* site : plan.sites)
-    if (written) written = file.write(site->offset, site->bytesFor(data.settings));
-  if (written) written = readBack(file, data, plan, entries);
-  return backup.finish(file, path, std::move(written));
+  for (size_t k : plan.sites)
+    if (written) written = patch.write(sites[k].offset, sites[k].bytesFor(data.settings));
+  if (written) {
+    const std::optional<platform::FileIdentity> identity = file.identity(&written);
+    if (identity) result.identity = *identity;
+  }
+  return fail(patch.finish(std::move(written)));
 }
 
 }  // namespace shipdata

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/binary_file.h"
-#include "shipdata/patch_backup.h"
+#include "shipdata/patch_transaction.h"
 #include "shipdata/ship_data_file.h"
 #include "shipdata/ship_entry.h"
 #include "shipdata/ship_tables.h"
@@ -69,6 +69,7 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   {
     OpenedShipFile source = openShipDataFile(sourcePath, ShipFileAccess::Read);
     result.sourceRelease = source.release;
+    result.sourceRecovery = source.recovery;
     if (!source.ok()) return openFailure(result, source, true);
     IoResult io = readShipTable(*source.file, *source.release, ships, racks);
     if (!io) return failure(result, Status::IoError, true, "Cannot read source file: " + io.error);
@@ -79,35 +80,39 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   // Destination: recognised and long enough before it is opened for writing.
   OpenedShipFile dest = openShipDataFile(destPath, ShipFileAccess::Patch);
   result.destRelease = dest.release;
+  result.destRecovery = dest.recovery;
   if (!dest.ok()) return openFailure(result, dest, false);
   const ReleaseInfo& destRelease = *dest.release;
-  // The destination's table is kept first, so that a failure at any step leaves it whole.
-  PatchBackup backup;
-  IoResult io =
-      backup.keep(*dest.file, destRelease.shipTableOffset,
-                  uint64_t{kShipEntrySize} * static_cast<uint64_t>(destRelease.shipCount));
-  if (!io) {
-    dest.file->close();
-    return failure(result, Status::IoError, false, "Cannot read destination file: " + io.error);
-  }
 
+  // Which source ship goes where, before anything is written.
+  std::vector<std::pair<int, size_t>> writes;  // destination index, source ship
   for (int i = 0; i < static_cast<int>(ships.size()); ++i) {
     const int target = pairedShipIndex(*result.sourceRelease, destRelease, i);
     if (target < 0) {
       ++result.unpaired;
-      continue;
-    }
-    const auto& ship = ships[static_cast<size_t>(i)];
-    if (ship.enginePower <= 0) {
+    } else if (ships[static_cast<size_t>(i)].enginePower <= 0) {
       ++result.skipped;
-      continue;
+    } else {
+      writes.emplace_back(target, static_cast<size_t>(i));
     }
-    io = writeShipEntry(*dest.file, destRelease, target, ship, racks[static_cast<size_t>(i)]);
-    if (!io) break;
-    ++result.written;
   }
-
-  io = backup.finish(*dest.file, destPath, std::move(io));
+  // The old entries go to the journal first, so that a failure or a kill at any step leaves
+  // the destination whole.
+  const PatchRules rules = shipFilePatchRules(destRelease);
+  PatchTransaction patch(*dest.file, destPath, rules);
+  std::vector<PatchRules::Range> ranges;
+  for (const auto& [target, source] : writes) {
+    const auto entry = shipEntryRanges(destRelease, target);
+    ranges.insert(ranges.end(), entry.begin(), entry.end());
+  }
+  IoResult io = patch.keep(ranges);
+  if (io) io = patch.begin();
+  for (const auto& [target, source] : writes) {
+    if (!io) break;
+    io = writeShipEntry(patch, destRelease, target, ships[source], racks[source]);
+    if (io) ++result.written;
+  }
+  io = patch.finish(std::move(io));
   if (!io) {
     result.written = 0;
     return failure(result, Status::IoError, false, "Cannot write destination file: " + io.error);

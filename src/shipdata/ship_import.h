@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shipdata/patch_transaction.h"
 #include "shipdata/releases.h"
 
 namespace shipdata {
@@ -17,6 +18,9 @@ struct ImportResult {
   int unpaired = 0;           // source ships with no matching destination entry
   const ReleaseInfo* sourceRelease = nullptr;
   const ReleaseInfo* destRelease = nullptr;
+  // A save of either file that never finished, put back before the import read it.
+  Recovery sourceRecovery;
+  Recovery destRecovery;
   bool complete() const { return status == Status::Complete; }
 };
 

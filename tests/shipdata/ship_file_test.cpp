@@ -328,7 +328,7 @@ TEST(WriteShipFile, WriteAfterReadIsByteIdentical) {
     auto res = shipdata::readShipFile(path);
     ASSERT_TRUE(res.ok());
     auto w = shipdata::writeShipFile(path, res.data);
-    ASSERT_TRUE(w.ok()) << w.error;
+    ASSERT_TRUE(w.ok()) << w.io.error;
     EXPECT_EQ(testsupport::readFile(path), original) << r.releaseCode;
   }
 }
@@ -454,7 +454,7 @@ TEST(WriteShipFile, RefusesAFileThatChangedSinceReading) {
       testsupport::writeFile(path, c.replacement);
     auto w = shipdata::writeShipFile(path, res.data);
     EXPECT_FALSE(w.ok());
-    EXPECT_FALSE(w.error.empty());
+    EXPECT_FALSE(w.io.error.empty());
     if (c.replacement.empty()) {
       struct stat st {};
       EXPECT_NE(::stat(path.c_str(), &st), 0) << "a deleted file must not be recreated";
@@ -485,7 +485,7 @@ TEST(WriteShipFile, AWriteTheFileDidNotKeepIsAFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::faults::storeOtherBytesNext(path, c.skip);
-    const platform::IoResult w = shipdata::writeShipFile(path, read.data);
+    const platform::IoResult w = shipdata::writeShipFile(path, read.data).io;
     EXPECT_EQ(platform::faults::pending(), 0) << "no write was altered";
     platform::faults::clear();
     EXPECT_EQ(w.error, "Read back after writing, the file did not keep what was written.");

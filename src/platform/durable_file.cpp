@@ -1,0 +1,147 @@
+#include "platform/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fault_injection.h"
+#include "platform/file_system.h"
+#include "platform/memory_files.h"
+
+namespace platform {
+namespace {
+
+IoResult failure(int err) {
+  return {errorText(err), err};
+}
+
+IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);
+    }
+    if (n == 0) return {"Nothing could be written"};
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+IoResult syncFd(int fd) {
+  int r;
+  do {
+    r = sys::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? IoResult{} : failure(errno);
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+}  // namespace
+
+IoResult createSyncedFile(const std::string& path, std::span<const uint8_t> bytes,
+                          Storage storage) {
+  if (storage == Storage::Memory) {
+    if (memory_files::find(path)) return failure(EEXIST);
+    memory_files::put(path, memory_files::Bytes(bytes.begin(), bytes.end()));
+    return {};
+  }
+  int fd;
+  do {
+    fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure(errno);
+  IoResult r = writeAll(fd, bytes);
+  if (r) r = syncFd(fd);
+  // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
+  if (sys::close(fd) != 0 && r && errno != EINTR) r = failure(errno);
+  if (!r && sys::unlink(path.c_str()) != 0)
+    r.error += "; the unfinished " + baseName(path) + " could not be removed: " + errorText(errno);
+  return r;
+}
+
+IoResult syncFolderOf(const std::string& path, Storage storage) {
+  if (storage == Storage::Memory) return {};
+  const std::string folder = parentDirectory(path);
+  int fd;
+  do {
+    fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure(errno);
+  IoResult r = syncFd(fd);
+  // Some file systems cannot sync a folder; their entries are as safe as they can be made.
+  if (!r && r.code == EINVAL) r = {};
+  sys::close(fd);
+  return r;
+}
+
+bool entryExists(const std::string& path, Storage storage, IoResult* result) {
+  if (result) *result = {};
+  if (storage == Storage::Memory) return memory_files::find(path) != nullptr;
+  struct stat st {};
+  if (sys::lstat(path.c_str(), &st) == 0) return true;
+  if (result && errno != ENOENT && errno != ENOTDIR) *result = failure(errno);
+  return false;
+}
+
+IoResult readSmallFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
+                       Storage storage) {
+  bytes.clear();
+  if (storage == Storage::Memory) {
+    const memory_files::Bytes* held = memory_files::find(path);
+    if (!held) return failure(ENOENT);
+    if (held->size() > limit) return failure(EFBIG);
+    bytes = *held;
+    return {};
+  }
+  int fd;
+  do {
+    fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure(errno);
+  IoResult r;
+  struct stat st {};
+  if (sys::fstat(fd, &st) != 0) {
+    r = failure(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    r = {"Not an ordinary file", EINVAL};
+  } else if (static_cast<uint64_t>(st.st_size) > limit) {
+    r = failure(EFBIG);
+  } else {
+    // One byte more than the length, so a file that grew meanwhile is noticed.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = sys::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        r = failure(errno);
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (r && done > limit) r = failure(EFBIG);
+    bytes.resize(r ? done : 0);
+  }
+  sys::close(fd);
+  return r;
+}
+
+IoResult removeEntry(const std::string& path, Storage storage) {
+  if (storage == Storage::Memory) {
+    if (!memory_files::find(path)) return failure(ENOENT);
+    memory_files::remove(path);
+    return {};
+  }
+  if (sys::unlink(path.c_str()) != 0) return failure(errno);
+  return {};
+}
+
+}  // namespace platform
