@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/file_commands.h"
+#include "forms/cp437.h"
 #include "platform/file_system.h"
 #include "platform/printer.h"
 #include "shipdata/number_text.h"
@@ -33,11 +34,23 @@ EditorApp::EditorApp(forms::Desktop& desktop, EditorAppOptions options)
 }
 
 // The dialogs go before the main window so none outlives what it refers to.
-EditorApp::~EditorApp() = default;
+EditorApp::~EditorApp() {
+  desktop_.setHintIndicator({});
+}
 
 void EditorApp::start() {
   desktop_.setKeySummary(keySummary());
+  desktop_.setHintIndicator([this] { return unsavedIndicator(); });
   mainWindow_.get().show();
+}
+
+bool EditorApp::hasUnsavedChanges() const {
+  const ShipWindow* window = mainWindow_.peek();
+  return window && app::hasUnsavedChanges(state_, *window);
+}
+
+std::string EditorApp::unsavedIndicator() const {
+  return hasUnsavedChanges() ? state_.currentFileName + " Modified" : std::string();
 }
 
 std::vector<std::string> EditorApp::keySummary() {
@@ -116,8 +129,12 @@ void EditorApp::showAbout() {
 }
 
 void EditorApp::confirmExit() {
+  std::string text = "      Are you sure?      ";
+  if (hasUnsavedChanges())
+    text = "Changes to " + forms::cp437::bytesFromUtf8(state_.currentFileName) + " are not saved." +
+           '\r' + text;
   const int answer = desktop_.prompter().messageBox(
-      "      Are you sure?      ", "  Exit Varkel Editor...  ",
+      text, "  Exit Varkel Editor...  ",
       forms::kMbYesNo + forms::kMbInformation + forms::kMbDefaultButton2);
   if (answer == forms::kIdYes) desktop_.requestQuit();
 }
@@ -161,6 +178,12 @@ std::string EditorApp::longNameText() const {
 }
 
 dialogs::MainWindowLink::OpenOutcome EditorApp::openShipFile(const dialogs::FileChoice& choice) {
+  // The title is the file dialog's own caption in Open mode.
+  if (hasUnsavedChanges() &&
+      desktop_.prompter().messageBox(
+          "Discard the changes to " + forms::cp437::bytesFromUtf8(state_.currentFileName) + "?",
+          "Open File...", forms::kMbYesNo + forms::kMbDefaultButton2) != forms::kIdYes)
+    return OpenOutcome::Kept;
   const OpenOutcome outcome =
       app::openShipFile(state_, mainWindow_.get(), desktop_.prompter(), choice);
   if (outcome == OpenOutcome::Opened) closeFileWindows();

@@ -53,7 +53,9 @@ class EditorApp : public dialogs::MainWindowLink {
   // The lines F1 shows.
   static std::vector<std::string> keySummary();
   void showAbout();
-  // Asks before ending; Yes requests the desktop to quit.
+  // Whether the tables or the main window's boxes hold changes the open file does not.
+  bool hasUnsavedChanges() const;
+  // Asks before ending, saying so when changes are not saved; Yes requests the desktop to quit.
   void confirmExit();
   // File > Print: asks brief or detailed, prints to the destination, reports a failure.
   void printReport();
@@ -66,6 +68,8 @@ class EditorApp : public dialogs::MainWindowLink {
 
  private:
   void bindMenus();
+  // The help line's right end: the open file's name and "Modified" while changes are unsaved.
+  std::string unsavedIndicator() const;
   // After another file is opened: unloads the windows filled from the previous one.
   void closeFileWindows();
 

@@ -32,15 +32,80 @@ void storeField(std::array<char, N>& field, const std::string& text) {
   for (size_t i = 0; i < N && i < text.size(); ++i) field[i] = text[i];
 }
 
-void cutTo(forms::TextBox& box, size_t length) {
-  if (box.text().size() > length) box.setText(box.text().substr(0, length));
+using BoxTexts = ShipWindow::BoxTexts;
+enum BoxIndex : size_t {
+  kShortName,
+  kLongName,
+  kCockpitFile,
+  kEnginePower,
+  kHull,
+  kFwdShield,
+  kRearShield,
+  kSpeed,
+  kAccel,
+  kRoll,
+  kPitch
+};
+
+// The number boxes and the largest number each stores.
+constexpr std::pair<BoxIndex, double> kNumberBoxes[] = {
+    {kEnginePower, kMaxWord}, {kHull, kMaxWord},  {kFwdShield, kMaxWord}, {kRearShield, kMaxWord},
+    {kSpeed, kMaxWord},       {kAccel, kMaxByte}, {kRoll, kMaxByte},      {kPitch, kMaxByte}};
+
+// What the boxes show for a record: the names as stored, or without trailing blanks.
+BoxTexts textsShowing(const shipdata::ShipRecord& r, bool namesAsStored) {
+  auto name = [namesAsStored](std::string stored) {
+    return namesAsStored ? stored : withoutTrailingBlanks(std::move(stored));
+  };
+  using shipdata::decimalText;
+  return {name(fieldText(r.shortName)), name(fieldText(r.longName)), fieldText(r.cockpitFile),
+          decimalText(r.enginePower),   decimalText(r.hull),         decimalText(r.forwardShield),
+          decimalText(r.rearShield),    decimalText(r.speed),        decimalText(r.acceleration),
+          decimalText(r.roll),          decimalText(r.pitch)};
 }
 
-void rangeCheck(forms::TextBox& box, double maximum) {
-  if (shipdata::leadingNumber(box.text()) > maximum) {
-    box.setText(shipdata::decimalText(static_cast<long long>(maximum)));
-  }
+// The texts as committing leaves them: names cut to their fields, numbers above their
+// largest brought down to it.
+BoxTexts tidied(BoxTexts texts) {
+  auto cut = [&texts](BoxIndex i, size_t length) {
+    if (texts[i].size() > length) texts[i].resize(length);
+  };
+  using shipdata::ShipRecord;
+  cut(kShortName, sizeof(ShipRecord::shortName));
+  cut(kLongName, sizeof(ShipRecord::longName));
+  cut(kCockpitFile, sizeof(ShipRecord::cockpitFile));
+  for (const auto& [i, maximum] : kNumberBoxes)
+    if (shipdata::leadingNumber(texts[i]) > maximum)
+      texts[i] = shipdata::decimalText(static_cast<long long>(maximum));
+  return texts;
 }
+
+// Stores the texts of the boxes in `which` into the record's fields.
+void storeTexts(const BoxTexts& texts, const ShipWindow::BoxSet& which, shipdata::ShipRecord& r) {
+  auto name = [&](BoxIndex i, auto& field) {
+    if (which[i]) storeField(field, texts[i]);
+  };
+  auto word = [&](BoxIndex i, int16_t& field) {
+    if (which[i]) field = shipdata::toInt16Clamped(shipdata::leadingNumber(texts[i]));
+  };
+  // Negative entries cannot reach the byte fields unchanged: they store as 0.
+  auto byte = [&](BoxIndex i, uint8_t& field) {
+    if (which[i]) field = shipdata::toUInt8Clamped(shipdata::leadingNumber(texts[i]));
+  };
+  name(kShortName, r.shortName);
+  name(kLongName, r.longName);
+  name(kCockpitFile, r.cockpitFile);
+  word(kEnginePower, r.enginePower);
+  word(kHull, r.hull);
+  word(kFwdShield, r.forwardShield);
+  word(kRearShield, r.rearShield);
+  word(kSpeed, r.speed);
+  byte(kAccel, r.acceleration);
+  byte(kRoll, r.roll);
+  byte(kPitch, r.pitch);
+}
+
+constexpr ShipWindow::BoxSet kEveryBox{(1ULL << ShipWindow::BoxSet().size()) - 1};
 
 // Caption labels only need distinct names.
 std::string labelName(const forms::Form& form) {
@@ -84,11 +149,7 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
   for (forms::TextBox* box : allBoxes()) {
     box->onGotFocus = [box] { box->setSelLength(static_cast<int>(box->text().size())); };
   }
-  const std::pair<forms::TextBox*, double> numeric[] = {
-      {&tbEnginePower, kMaxWord}, {&tbHull, kMaxWord},  {&tbFwdShield, kMaxWord},
-      {&tbRearShield, kMaxWord},  {&tbSpeed, kMaxWord}, {&tbAccel, kMaxByte},
-      {&tbRoll, kMaxByte},        {&tbPitch, kMaxByte}};
-  for (const auto& [box, maximum] : numeric) dialogs::makeNumericBox(*box, maximum, 0);
+  for (const auto& [i, maximum] : kNumberBoxes) dialogs::makeNumericBox(*allBoxes()[i], maximum, 0);
 }
 
 forms::TextBox& ShipWindow::captionedBox(std::string name, forms::Place place, std::string caption,
@@ -195,96 +256,84 @@ void ShipWindow::onLoad() {
   state_.printDestination = "LPT1";
 }
 
-std::array<forms::TextBox*, 11> ShipWindow::allBoxes() {
+std::array<forms::TextBox*, 11> ShipWindow::allBoxes() const {
   return {&tbShortName,  &tbLongName, &tbCPFileName, &tbEnginePower, &tbHull, &tbFwdShield,
           &tbRearShield, &tbSpeed,    &tbAccel,      &tbRoll,        &tbPitch};
 }
 
+BoxTexts ShipWindow::boxTexts() const {
+  BoxTexts texts;
+  const auto boxes = allBoxes();
+  for (size_t i = 0; i < boxes.size(); ++i) texts[i] = boxes[i]->text();
+  return texts;
+}
+
+const shipdata::ShipRecord* ShipWindow::shipAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return nullptr;
+  return &state_.ship(index);
+}
+
+void ShipWindow::showTexts(const BoxTexts& texts) {
+  const auto boxes = allBoxes();
+  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts[i]);
+}
+
 void ShipWindow::selectShip() {
   const int index = lbShips.listIndex();
-  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return;
+  if (!shipAt(index)) return;
   StoreShownShip();
   state_.currentShip = index;
   ShowShip(index);
 }
 
 void ShipWindow::ShowShip(int index) {
-  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return;
-  const shipdata::ShipRecord& r = state_.ship(index);
-  tbShortName.setText(withoutTrailingBlanks(fieldText(r.shortName)));
-  tbLongName.setText(withoutTrailingBlanks(fieldText(r.longName)));
-  tbEnginePower.setText(shipdata::decimalText(r.enginePower));
-  tbFwdShield.setText(shipdata::decimalText(r.forwardShield));
-  tbRearShield.setText(shipdata::decimalText(r.rearShield));
-  tbHull.setText(shipdata::decimalText(r.hull));
-  tbSpeed.setText(shipdata::decimalText(r.speed));
-  tbCPFileName.setText(fieldText(r.cockpitFile));
-  tbAccel.setText(shipdata::decimalText(r.acceleration));
-  tbRoll.setText(shipdata::decimalText(r.roll));
-  tbPitch.setText(shipdata::decimalText(r.pitch));
+  if (const shipdata::ShipRecord* r = shipAt(index)) showTexts(textsShowing(*r, false));
 }
 
 void ShipWindow::showShipAsRead(int index) {
-  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return;
-  ShowShip(index);
-  const shipdata::ShipRecord& r = state_.ship(index);
-  tbShortName.setText(fieldText(r.shortName));
-  tbLongName.setText(fieldText(r.longName));
-}
-
-void ShipWindow::rangeCheckWords() {
-  for (forms::TextBox* box : {&tbEnginePower, &tbFwdShield, &tbRearShield, &tbHull, &tbSpeed}) {
-    rangeCheck(*box, kMaxWord);
-  }
-}
-
-void ShipWindow::rangeCheckBytes() {
-  for (forms::TextBox* box : {&tbAccel, &tbRoll, &tbPitch}) rangeCheck(*box, kMaxByte);
+  if (const shipdata::ShipRecord* r = shipAt(index)) showTexts(textsShowing(*r, true));
 }
 
 void ShipWindow::StoreShownShip() {
-  cutTo(tbShortName, 3);
-  cutTo(tbLongName, 24);
-  rangeCheckWords();
-  cutTo(tbCPFileName, 5);
-  rangeCheckBytes();
-  commitBoxes();
+  commit(tidied(boxTexts()));
 }
 
 void ShipWindow::tidyAndStoreForSave() {
-  cutTo(tbShortName, 3);
-  std::string longName = tbLongName.text().substr(0, 24);
+  BoxTexts texts = tidied(boxTexts());
+  std::string& longName = texts[kLongName];
   longName = withoutTrailingBlanks(std::move(longName));
-  longName.resize(24, '\0');
-  tbLongName.setText(longName);
-  cutTo(tbCPFileName, 5);
-  rangeCheckWords();
-  rangeCheckBytes();
-  commitBoxes();
+  longName.resize(sizeof(shipdata::ShipRecord::longName), '\0');
+  commit(texts);
 }
 
-void ShipWindow::commitBoxes() {
-  const int index = state_.currentShip;
-  if (index < 0 || index >= static_cast<int>(state_.shipTable.size())) return;
-  shipdata::ShipRecord& r = state_.ship(index);
-  auto word = [](const forms::TextBox& box) {
-    return shipdata::toInt16Clamped(shipdata::leadingNumber(box.text()));
-  };
-  // Negative entries cannot reach the byte fields unchanged: they store as 0.
-  auto byte = [](const forms::TextBox& box) {
-    return shipdata::toUInt8Clamped(shipdata::leadingNumber(box.text()));
-  };
-  storeField(r.shortName, tbShortName.text());
-  storeField(r.longName, tbLongName.text());
-  r.enginePower = word(tbEnginePower);
-  r.forwardShield = word(tbFwdShield);
-  r.rearShield = word(tbRearShield);
-  r.hull = word(tbHull);
-  r.speed = word(tbSpeed);
-  storeField(r.cockpitFile, tbCPFileName.text());
-  r.acceleration = byte(tbAccel);
-  r.roll = byte(tbRoll);
-  r.pitch = byte(tbPitch);
+void ShipWindow::commit(const BoxTexts& texts) {
+  const auto boxes = allBoxes();
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i]->text() != texts[i]) boxes[i]->setText(texts[i]);
+  if (shipAt(state_.currentShip)) storeTexts(texts, kEveryBox, state_.ship(state_.currentShip));
+}
+
+std::optional<shipdata::ShipRecord> ShipWindow::recordWith(const BoxSet& which) const {
+  const shipdata::ShipRecord* shown = shipAt(state_.currentShip);
+  if (!shown) return std::nullopt;
+  shipdata::ShipRecord record = *shown;
+  storeTexts(tidied(boxTexts()), which, record);
+  return record;
+}
+
+std::optional<shipdata::ShipRecord> ShipWindow::recordToCommit() const {
+  return recordWith(kEveryBox);
+}
+
+std::optional<shipdata::ShipRecord> ShipWindow::recordWithEdits() const {
+  const shipdata::ShipRecord* shown = shipAt(state_.currentShip);
+  if (!shown) return std::nullopt;
+  const BoxTexts now = boxTexts();
+  const BoxTexts trimmed = textsShowing(*shown, false);
+  const BoxTexts asStored = textsShowing(*shown, true);
+  BoxSet edited;
+  for (size_t i = 0; i < now.size(); ++i) edited[i] = now[i] != trimmed[i] && now[i] != asStored[i];
+  return recordWith(edited);
 }
 
 std::array<forms::Label*, 6> ShipWindow::statusLabels() const {
@@ -312,6 +361,14 @@ void ShipWindow::fillShipList(const shipdata::ReleaseInfo* release) {
   const std::vector<std::string> texts =
       release ? shipdata::shipListTexts(*release) : shipdata::standardShipNames();
   for (const std::string& text : texts) lbShips.addItem(text);
+}
+
+bool hasUnsavedChanges(const shipdata::ProgramState& state, const ShipWindow& window) {
+  if (!state.fileOpen()) return false;
+  shipdata::ShipFileData now = state.tables();
+  if (std::optional<shipdata::ShipRecord> record = window.recordWithEdits())
+    now.ships.at(static_cast<size_t>(state.currentShip)) = *record;
+  return !now.sameTables(state.onDisk);
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <optional>
 #include <string>
 
 #include "forms/form.h"
@@ -12,6 +14,11 @@ namespace app {
 
 class ShipWindow : public forms::Form {
  public:
+  // Texts for the eleven boxes, in the order short name, long name, cockpit file, power, hull,
+  // forward and rear shield, speed, acceleration, roll, pitch.
+  using BoxTexts = std::array<std::string, 11>;
+  using BoxSet = std::bitset<11>;
+
   explicit ShipWindow(shipdata::ProgramState& state);
 
   // Fills the eleven boxes from ship `index` of the ship table (names without trailing blanks).
@@ -23,6 +30,13 @@ class ShipWindow : public forms::Form {
   // The save's tidying of the boxes (long name without trailing blanks, NUL-filled to 24),
   // followed by the same range check as StoreShownShip; then stores them.
   void tidyAndStoreForSave();
+  // The record of currentShip as StoreShownShip would store it, leaving boxes and table as they
+  // are; nothing while no ship is shown.
+  std::optional<shipdata::ShipRecord> recordToCommit() const;
+  // As recordToCommit, from the boxes that hold an edit only: a box still showing what the
+  // record put there (as ShowShip or as showShipAsRead) leaves its field alone, even a number
+  // beyond the box's range that a commit would bring within it.
+  std::optional<shipdata::ShipRecord> recordWithEdits() const;
 
   // The six status labels, in the order unlimited lasers, projectiles, timer, laser rapid
   // fire, projectile rapid fire, InstaLok; each shows " ON" / " OFF" in a colour.
@@ -69,13 +83,22 @@ class ShipWindow : public forms::Form {
 
   void setSetting(forms::Label& status, const char* caption, bool shipdata::GlobalSettings::*flag,
                   bool value);
-  std::array<forms::TextBox*, 11> allBoxes();
+  std::array<forms::TextBox*, 11> allBoxes() const;
+  BoxTexts boxTexts() const;
+  // Ship `index` of the table, or null when there is none.
+  const shipdata::ShipRecord* shipAt(int index) const;
+  void showTexts(const BoxTexts& texts);
+  // The record of currentShip with the tidied texts of the boxes in `which` stored into it.
+  std::optional<shipdata::ShipRecord> recordWith(const BoxSet& which) const;
   void selectShip();
-  void rangeCheckWords();
-  void rangeCheckBytes();
-  void commitBoxes();
+  // Puts the tidied texts into the boxes that hold others and stores them into currentShip.
+  void commit(const BoxTexts& texts);
 
   shipdata::ProgramState& state_;
 };
+
+// Whether the tables, with what the boxes hold for currentShip, differ from the open file as
+// last read or saved.
+bool hasUnsavedChanges(const shipdata::ProgramState& state, const ShipWindow& window);
 
 }  // namespace app

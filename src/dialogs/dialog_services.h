@@ -28,7 +28,8 @@ class MainWindowLink {
   // The current text of the main window's long-name box.
   virtual std::string longNameText() const = 0;
 
-  enum class OpenOutcome { Opened, Invalid, NotFound };
+  // Kept: the user chose to keep unsaved changes; nothing was read.
+  enum class OpenOutcome { Opened, Invalid, NotFound, Kept };
   // The file dialog's OK in Open mode: reads the file and updates the main window.
   virtual OpenOutcome openShipFile(const FileChoice& choice) = 0;
   // The file dialog's OK in Save As mode: copies the open file and saves into the copy.

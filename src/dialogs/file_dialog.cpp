@@ -96,6 +96,8 @@ void FileDialog::ok() {
   setCaption("Open File...");
   takeNameBox();
   MainWindowLink::OpenOutcome outcome = services_.main.openShipFile(choice());
+  // Kept: the dialog stays as it was, its choice included.
+  if (outcome == MainWindowLink::OpenOutcome::Kept) return;
   tbFilename.setText("");
   if (outcome == MainWindowLink::OpenOutcome::Opened) close();
 }

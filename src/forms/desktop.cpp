@@ -1,9 +1,12 @@
 #include "forms/desktop.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "forms/access_text.h"
 #include "forms/boxes.h"
+#include "forms/cp437.h"
 #include "forms/paint_util.h"
 
 namespace forms {
@@ -227,6 +230,9 @@ void Desktop::showStatus(std::string text, std::chrono::milliseconds duration) {
 }
 
 namespace {
+// Blanks between the hint and the indicator, and between key groups of a hint.
+constexpr std::string_view kHintGap = "  ";
+
 // "Tab next  Enter OK  Esc Cancel": the keys of a form that gives no hint of its own.
 std::string buttonKeys(const Form& form) {
   std::string keys = "Tab next  Shift+Tab back";
@@ -235,6 +241,14 @@ std::string buttonKeys(const Form& form) {
   if (CommandButton* cancel = form.cancelButton())
     keys += "  Esc " + parseAccessText(cancel->caption()).text;
   return keys;
+}
+
+// The hint within `width` cells: whole key groups while one fits, else simply cut.
+std::string_view hintWithin(std::string_view hint, int width) {
+  const auto limit = static_cast<size_t>(std::max(width, 0));
+  if (hint.size() <= limit) return hint;
+  const size_t gap = hint.rfind(kHintGap, limit);
+  return hint.substr(0, gap == std::string_view::npos || gap == 0 ? limit : gap);
 }
 }  // namespace
 
@@ -255,7 +269,22 @@ std::string Desktop::hintLine() const {
 void Desktop::paintHintLine() {
   const uint8_t fg = scheme_.get(scheme::kDesktopPattern), bg = scheme_.get(scheme::kDesktop);
   screen_.fill(kHintRow, 0, 1, kScreenCols, Cell{' ', fg, bg});
-  paint::clipped(screen_, kHintRow, 1, kScreenCols - 2, hintLine(), fg, bg);
+  // One blank at either end of the row.
+  const int end = kScreenCols - 1;
+  int hintWidth = end - 1;
+  std::u32string indicator = cp437::decodeUtf8(hintIndicator());
+  if (!indicator.empty()) {
+    const size_t most = kScreenCols / 2;
+    if (indicator.size() > most) {
+      indicator.erase(0, indicator.size() - most + 1);
+      indicator.insert(indicator.begin(), paint::kCutMark);
+    }
+    const int col = end - static_cast<int>(indicator.size());
+    for (size_t i = 0; i < indicator.size(); ++i)
+      screen_.putChar(kHintRow, col + static_cast<int>(i), indicator[i], fg, bg);
+    hintWidth = col - 1 - static_cast<int>(kHintGap.size());
+  }
+  paint::clipped(screen_, kHintRow, 1, hintWidth, hintWithin(hintLine(), hintWidth), fg, bg);
 }
 
 void Desktop::paintKeySummary() {

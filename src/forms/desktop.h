@@ -9,8 +9,9 @@
 //
 // The bottom row of the screen, below every window, is a line of key help in the desktop's
 // colours: a status message for a few seconds after it is shown, else the hint of the active
-// form's focused control, else the form's own, else the keys of its buttons. F1 shows a
-// one-screen key summary (when one is set) until any key or click.
+// form's focused control, else the form's own, else the keys of its buttons; at its right end
+// what the application's indicator says (the hint then drops the key groups that no longer
+// fit). F1 shows a one-screen key summary (when one is set) until any key or click.
 #pragma once
 
 #include <chrono>
@@ -78,6 +79,11 @@ class Desktop : public Surface {
   void showStatus(std::string text, std::chrono::milliseconds duration = kStatusTime);
   // The text the help line shows now.
   std::string hintLine() const;
+  // What the application shows at the right end of the help line, asked at every paint: UTF-8
+  // text, "" for nothing. More than half the line is cut at its start, so its end stays.
+  using HintIndicator = std::function<std::string()>;
+  void setHintIndicator(HintIndicator indicator) { hintIndicator_ = std::move(indicator); }
+  std::string hintIndicator() const { return hintIndicator_ ? hintIndicator_() : std::string(); }
   // The lines F1 shows; without any, F1 does nothing.
   void setKeySummary(std::vector<std::string> lines) { keySummary_ = std::move(lines); }
   bool keySummaryShown() const { return keySummaryShown_; }
@@ -127,6 +133,7 @@ class Desktop : public Surface {
   std::chrono::steady_clock::time_point statusUntil_{};
   std::vector<std::string> keySummary_;
   bool keySummaryShown_ = false;
+  HintIndicator hintIndicator_;
   void paintHintLine();
   void paintKeySummary();
 };

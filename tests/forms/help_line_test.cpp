@@ -97,6 +97,43 @@ TEST_F(HelpLineFixture, F1ShowsTheKeySummaryUntilAnyKey) {
   EXPECT_TRUE(desktop.cursor(row, col));
 }
 
+TEST_F(HelpLineFixture, TheIndicatorStandsAtTheRightEndAndTheHintKeepsWholeKeyGroups) {
+  const std::string keys =
+      "Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About  F6 Next window  F1 Keys";
+  const std::string umlauts45 = [] {
+    std::string s;
+    for (int i = 0; i < 45; ++i) s += "\xC3\x84";  // U+00C4, byte 0x8E in code page 437
+    return s;
+  }();
+  struct Case {
+    std::string hint, indicator, row;
+  };
+  const Case cases[] = {
+      {"Alt+F File", "", " Alt+F File" + std::string(69, ' ')},
+      {"Alt+F File", "GAME.OVL Modified",
+       " Alt+F File" + std::string(51, ' ') + "GAME.OVL Modified "},
+      {keys, "", " " + keys + " "},
+      {keys, "GAME.OVL Modified",
+       " Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About" + std::string(8, ' ') +
+           "GAME.OVL Modified "},
+      // No key group to keep: the hint is simply cut, two blanks before the indicator.
+      {std::string(78, 'x'), "A Modified", " " + std::string(66, 'x') + "  A Modified "},
+      // Longer than half the line: its start gives way to the cut mark.
+      {"Alt+F File", umlauts45 + " Modified",
+       " Alt+F File" + std::string(28, ' ') + "~" + std::string(30, '\x8E') + " Modified "},
+  };
+  std::string indicator;
+  desktop.setHintIndicator([&indicator] { return indicator; });
+  list->setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint + " | " + c.indicator);
+    form.setHint(c.hint);
+    indicator = c.indicator;
+    EXPECT_EQ(bottomRow(), c.row);
+    EXPECT_EQ(desktop.hintLine(), c.hint) << "the hint's own text is unchanged";
+  }
+}
+
 TEST_F(HelpLineFixture, AQuestionNamesItsAnswerKeys) {
   MessageBoxForm question("      Are you sure?      ", "  Exit Varkel Editor...  ",
                           kMbYesNo + kMbInformation + kMbDefaultButton2);
