@@ -43,6 +43,44 @@ std::string baseName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
+// Writes `bytes` to an open descriptor and syncs it.
+IoResult writeAndSync(int fd, std::span<const uint8_t> bytes) {
+  IoResult r = writeAll(fd, bytes);
+  return r ? syncFd(fd) : r;
+}
+
+// close(2) is never retried: under Linux the descriptor is gone even after EINTR.
+IoResult closeFd(int fd, IoResult r) {
+  if (sys::close(fd) != 0 && r && errno != EINTR) r = failure(errno);
+  return r;
+}
+
+// The file made whole without a name, then linked in: nobody ever sees it half written, and a
+// kill on the way leaves nothing. Nothing, with `usable` false, where the system cannot.
+IoResult createUnnamedThenLink(const std::string& path, std::span<const uint8_t> bytes,
+                               bool& usable) {
+  usable = true;
+  int fd;
+  do {
+    fd = sys::open(parentDirectory(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    usable = errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL;
+    return failure(errno);
+  }
+  IoResult r = writeAndSync(fd, bytes);
+  if (r) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (sys::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      // Without /proc the descriptor cannot be named: made the plain way instead.
+      if (errno == ENOENT && entryExists(parentDirectory(path), Storage::Disk, nullptr))
+        usable = false;
+      r = failure(errno);
+    }
+  }
+  return closeFd(fd, r);
+}
+
 }  // namespace
 
 IoResult createSyncedFile(const std::string& path, std::span<const uint8_t> bytes,
@@ -52,15 +90,14 @@ IoResult createSyncedFile(const std::string& path, std::span<const uint8_t> byte
     memory_files::put(path, memory_files::Bytes(bytes.begin(), bytes.end()));
     return {};
   }
+  bool usable = false;
+  if (IoResult r = createUnnamedThenLink(path, bytes, usable); r || usable) return r;
   int fd;
   do {
     fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return failure(errno);
-  IoResult r = writeAll(fd, bytes);
-  if (r) r = syncFd(fd);
-  // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
-  if (sys::close(fd) != 0 && r && errno != EINTR) r = failure(errno);
+  IoResult r = closeFd(fd, writeAndSync(fd, bytes));
   if (!r && sys::unlink(path.c_str()) != 0)
     r.error += "; the unfinished " + baseName(path) + " could not be removed: " + errorText(errno);
   return r;

@@ -13,7 +13,8 @@ using platform::IoResult;
 using platform::Storage;
 
 const char* const kNotKept = "Read back after writing, the file did not keep what was written.";
-// Ranges this close together are read in one call, gaps included.
+// Ranges with gaps up to this between them are read in one call, up to this span.
+constexpr uint64_t kGapReadThrough = 4096;
 constexpr uint64_t kOneReadSpan = 64 * 1024;
 
 std::string baseName(const std::string& path) {
@@ -24,31 +25,35 @@ Storage storageOf(const BinaryFile& file) {
   return file.inMemory() ? Storage::Memory : Storage::Disk;
 }
 
-// The bytes of each range, read in one call when they lie close together.
+// The bytes of each range, in the given order; ranges that lie close together (a ship table,
+// a run of sites) are read in one call, gaps included.
 IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> ranges,
                     std::vector<JournalRange>& out) {
-  out.clear();
-  if (ranges.empty()) return {};
-  uint64_t low = ranges.front().offset, high = low;
-  for (const auto& r : ranges) {
-    low = std::min(low, r.offset);
-    high = std::max(high, r.offset + r.length);
-  }
+  out.assign(ranges.size(), {});
+  std::vector<size_t> order(ranges.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return ranges[a].offset < ranges[b].offset; });
   std::vector<uint8_t> span;
-  const bool oneRead = high - low <= kOneReadSpan;
-  if (oneRead) {
-    span.resize(high - low);
-    if (IoResult r = file.read(low, span); !r) return r;
-  }
-  for (const auto& r : ranges) {
-    JournalRange kept{r.offset, std::vector<uint8_t>(r.length)};
-    if (oneRead) {
-      std::copy_n(span.begin() + static_cast<std::ptrdiff_t>(r.offset - low), r.length,
-                  kept.bytes.begin());
-    } else if (IoResult io = file.read(r.offset, kept.bytes); !io) {
-      return io;
+  for (size_t first = 0; first < order.size();) {
+    const uint64_t low = ranges[order[first]].offset;
+    uint64_t high = low + ranges[order[first]].length;
+    size_t last = first + 1;
+    for (; last < order.size(); ++last) {
+      const PatchRules::Range& next = ranges[order[last]];
+      const uint64_t end = std::max(high, next.offset + next.length);
+      if (next.offset > high + kGapReadThrough || end - low > kOneReadSpan) break;
+      high = end;
     }
-    out.push_back(std::move(kept));
+    span.resize(high - low);
+    if (IoResult io = file.read(low, span); !io) return io;
+    for (size_t k = first; k < last; ++k) {
+      const PatchRules::Range& r = ranges[order[k]];
+      const auto from = span.begin() + static_cast<std::ptrdiff_t>(r.offset - low);
+      out[order[k]] = {r.offset,
+                       std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(r.length))};
+    }
+    first = last;
   }
   return {};
 }
