@@ -69,16 +69,20 @@ IoResult createUnnamedThenLink(const std::string& path, std::span<const uint8_t>
     return failure(errno);
   }
   IoResult r = writeAndSync(fd, bytes);
+  bool linked = false;
   if (r) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (sys::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      // Without /proc the descriptor cannot be named: made the plain way instead.
-      if (errno == ENOENT && entryExists(parentDirectory(path), Storage::Disk, nullptr))
-        usable = false;
+    linked = sys::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    // Without /proc the descriptor cannot be named: made the plain way instead.
+    if (!linked) {
+      usable = errno != ENOENT;
       r = failure(errno);
     }
   }
-  return closeFd(fd, r);
+  r = closeFd(fd, r);
+  if (!r && linked && sys::unlink(path.c_str()) != 0)
+    r.error += "; " + baseName(path) + " could not be removed: " + errorText(errno);
+  return r;
 }
 
 }  // namespace
@@ -114,8 +118,7 @@ IoResult syncFolderOf(const std::string& path, Storage storage) {
   IoResult r = syncFd(fd);
   // Some file systems cannot sync a folder; their entries are as safe as they can be made.
   if (!r && r.code == EINVAL) r = {};
-  sys::close(fd);
-  return r;
+  return closeFd(fd, r);
 }
 
 bool entryExists(const std::string& path, Storage storage, IoResult* result) {

@@ -169,16 +169,18 @@ IoResult PatchTransaction::putBack() {
   return writeRanges(file_, journal_.ranges);
 }
 
-IoResult PatchTransaction::removeJournal() {
+IoResult PatchTransaction::removeJournal(bool committing) {
   const std::string journal = journalPathFor(path_);
   if (IoResult io = platform::removeEntry(journal, storage_); !io) {
     io.error = baseName(journal) + " could not be removed: " + io.error;
     return io;
   }
-  // Once the journal is gone the outcome stands; a folder that cannot be synced changes nothing
-  // in it and only leaves the removal to the system's next flush.
-  platform::syncFolderOf(journal, storage_);
-  return {};
+  // Once the journal is gone the write stands; a folder that cannot be synced only leaves the
+  // removal to the system's next flush. After a failed write it is said with the failure.
+  IoResult synced = platform::syncFolderOf(journal, storage_);
+  if (committing || synced) return {};
+  synced.error = "the removal of " + baseName(journal) + " could not be synced: " + synced.error;
+  return synced;
 }
 
 IoResult PatchTransaction::finish(IoResult written) {
@@ -189,23 +191,22 @@ IoResult PatchTransaction::finish(IoResult written) {
   }
   if (written) written = file_.sync();
   if (written) written = readBack();
-  if (written) written = removeJournal();
+  if (written) written = removeJournal(true);
   if (written) {
     // Synced and read back: a close cannot take anything back from the file now.
     file_.close();
     held_.reset();
     return {};
   }
-  IoResult restored = putBack();
-  if (restored) {
-    restored = removeJournal();
-  } else {
-    restored.error += ". They are kept in " + baseName(journalPathFor(path_)) +
-                      " and will be put back when the file is next opened";
+  if (IoResult restored = putBack(); !restored) {
+    written.error += " The old contents could not be put back: " + restored.error +
+                     ". They are kept in " + baseName(journalPathFor(path_)) +
+                     " and will be put back when the file is next opened.";
+  } else if (IoResult removed = removeJournal(false); !removed) {
+    written.error += " The old contents were put back, but " + removed.error + ".";
   }
   file_.close();
   held_.reset();
-  if (!restored) written.error += " The old contents could not be put back: " + restored.error;
   return written;
 }
 

@@ -64,7 +64,7 @@ class PatchTransaction {
 
   platform::IoResult putBack();
   platform::IoResult readBack() const;
-  platform::IoResult removeJournal();
+  platform::IoResult removeJournal(bool committing);
 };
 
 // What opening a file found of a patch that never finished.

@@ -441,6 +441,11 @@ TEST_P(IoStepWalk, EveryStepFailedInTurn) {
   RecordProperty("steps", static_cast<int>(steps.size()));
   int cleanUpRuns = 0;
   std::set<std::vector<int>> walkedTails;
+  // An in-place write commits when its journal is removed; what fails after that (syncing the
+  // folder, closing the synced file) can no longer take the write back.
+  size_t committedAt = steps.size() + 1;
+  for (size_t n = 1; n <= steps.size(); ++n)
+    if (steps[n - 1].op == Op::Unlink && steps[n - 1].path.ends_with("-journal")) committedAt = n;
 
   for (size_t n = 1; n <= steps.size(); ++n) {
     const faults::StepRecord& step = steps[n - 1];
@@ -451,7 +456,7 @@ TEST_P(IoStepWalk, EveryStepFailedInTurn) {
       ASSERT_GE(run.steps.size(), n) << "the walk no longer reaches this step";
       showsNothingStale(run.out);
 
-      if (!injected.reason) {
+      if (!injected.reason || n > committedAt) {
         EXPECT_TRUE(run.out.succeeded) << run.out.message;
         EXPECT_EQ(run.after, counted.after);
         EXPECT_EQ(run.tablesAfter, counted.tablesAfter);
