@@ -44,7 +44,30 @@ volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 int gWakePipe[2] = {-1, -1};  // the handlers wake poll() through it
 
-const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process, with or without a core dump, but SIGKILL,
+// which no handler sees; the real-time ones (SIGRTMIN..SIGRTMAX) come on top. Not here: those
+// ignored by default (SIGCHLD, SIGURG, SIGWINCH), the stops and SIGCONT; of them the session
+// handles SIGTSTP, SIGCONT and SIGWINCH itself.
+const int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(SIGIO)
+    SIGIO,  // SIGPOLL on Linux
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+// Those of them this session caught, to be set back to the default action on the way out.
+bool gCaught[NSIG] = {};
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -69,6 +92,7 @@ void wake() {
   errno = saved;
 }
 
+// Only async-signal-safe calls: write, tcsetattr, signal, raise.
 void onFatalSignal(int sig) {
   if (gActive) {
     gActive = 0;
@@ -84,6 +108,37 @@ void install(int sig, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(sig, &action, nullptr);
+}
+
+template <typename Each>
+void forEachEndingSignal(Each each) {
+  for (int sig : kEndingSignals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
+
+// The fatal-signal handler on every ending signal but those the process was started with set
+// to be ignored (a parent's SIGPIPE, nohup's SIGHUP), which stay ignored. While it runs every
+// other signal waits, so that the restore is written whole. Only the handlers change, never
+// the signal mask: a signal held blocked (a file being written) finds the handler when let go.
+void catchEndingSignals() {
+  forEachEndingSignal([](int sig) {
+    struct sigaction old {};
+    if (sig <= 0 || sig >= NSIG || sigaction(sig, nullptr, &old) != 0) return;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    gCaught[sig] = sigaction(sig, &action, nullptr) == 0;
+  });
+}
+
+void releaseEndingSignals() {
+  forEachEndingSignal([](int sig) {
+    if (sig <= 0 || sig >= NSIG || !gCaught[sig]) return;
+    std::signal(sig, SIG_DFL);
+    gCaught[sig] = false;
+  });
 }
 
 // A stop from outside (kill -TSTP): restore the terminal, stop, and on continuing let the
@@ -115,6 +170,19 @@ void endIfActive() {
   if (gActive) {
     gActive = 0;
     writeRestore();
+  }
+}
+
+// The terminal is gone: the session ends as by its hangup. When SIGHUP was left ignored
+// (nohup) the session ends all the same, there being nothing left to read keys from, with the
+// status a shell gives a hangup; while SIGHUP is held back it acts when the hold ends.
+void terminalGone() {
+  std::raise(SIGHUP);
+  struct sigaction now {};
+  if (sigaction(SIGHUP, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+      now.sa_handler == SIG_IGN) {
+    endIfActive();
+    _exit(128 + SIGHUP);
   }
 }
 
@@ -190,7 +258,7 @@ TerminalSession::TerminalSession() {
     std::atexit(endIfActive);
     exitHookInstalled = true;
   }
-  for (int sig : kFatalSignals) install(sig, onFatalSignal);
+  catchEndingSignals();
   install(SIGTSTP, onStopSignal);
   install(SIGCONT, onContinue);
   install(SIGWINCH, onResize);
@@ -216,10 +284,12 @@ void TerminalSession::enterRawMode() {
   applySize();
 }
 
+// The terminal is given back before the handlers go, so that a signal meanwhile cannot end the
+// process with the terminal still in raw mode.
 TerminalSession::~TerminalSession() {
-  for (int sig : kFatalSignals) std::signal(sig, SIG_DFL);
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) std::signal(sig, SIG_DFL);
   endIfActive();
+  releaseEndingSignals();
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) std::signal(sig, SIG_DFL);
 }
 
 void TerminalSession::attach(forms::Surface& surface) {
@@ -299,7 +369,7 @@ void TerminalSession::waitForInput(int timeoutMs) {
     if (fds[0].revents & POLLIN) {
       readBytes();
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      std::raise(SIGHUP);  // the terminal is gone
+      terminalGone();
     }
   }
   handleSignals();
@@ -317,7 +387,7 @@ void TerminalSession::readBytes() {
     lastByteMs_ = nowMs();
     queue(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    std::raise(SIGHUP);  // end of input: the terminal is gone
+    terminalGone();  // end of input
   }
 }
 

@@ -123,8 +123,16 @@ void VtScreen::csi(char final, std::string_view params, bool privateMode) {
     return i < values.size() && values[i] > 0 ? values[i] : fallback;
   };
   if (privateMode) {
-    if (values.size() == 1 && values[0] == 25 && (final == 'h' || final == 'l'))
-      cursorVisible_ = final == 'h';
+    if (final == 'h' || final == 'l') {
+      for (int mode : values) {
+        if (mode == 25)
+          cursorVisible_ = final == 'h';
+        else if (final == 'h')
+          modes_.insert(mode);
+        else
+          modes_.erase(mode);
+      }
+    }
     return;
   }
   switch (final) {

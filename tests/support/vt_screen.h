@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ class VtScreen {
   VtScreen(int rows, int cols);
 
   // Interprets bytes: text in UTF-8, CR, LF, BS; CSI H/f, J, K, X, m and the private modes
-  // (?25 for the cursor); other sequences are read and ignored.
+  // (?25 for the cursor, each one kept as set or reset); other sequences are read and ignored.
   void feed(std::string_view bytes);
 
   const VtCell& at(int row, int col) const;
@@ -32,6 +33,10 @@ class VtScreen {
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   bool cursorVisible() const { return cursorVisible_; }
+  // Whether private mode n (CSI ? n h, undone by CSI ? n l; the cursor's, 25, is the one above)
+  // is on: 1049 the alternate screen (only the mode: there is one screen here), 1000 and 1006
+  // mouse reports, 2004 bracketed paste.
+  bool modeOn(int mode) const { return modes_.count(mode) > 0; }
   // How many lines scrolled off the top (a write past the bottom right).
   int scrolled() const { return scrolled_; }
 
@@ -47,6 +52,7 @@ class VtScreen {
   int row_ = 0, col_ = 0;
   bool wrapPending_ = false;
   bool cursorVisible_ = true;
+  std::set<int> modes_;
   int scrolled_ = 0;
   VtCell pen_;
   // Parser state between feeds.

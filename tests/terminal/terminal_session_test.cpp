@@ -1,20 +1,27 @@
 #include "terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/printer.h"
 #include "support/vt_screen.h"
 #include "terminal/input_router.h"
 
@@ -57,6 +64,30 @@ class PtyChild {
     return true;
   }
   void type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  void send(int sig) { kill(pid_, sig); }
+  // The terminal's modes as the child last set them (the pty's master shares them).
+  termios modes() const {
+    termios modes{};
+    tcgetattr(master_, &modes);
+    return modes;
+  }
+  // The terminal goes away, as when its window is closed.
+  void hangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // Waits up to 5 s for the child to end; its wait status, nothing if it goes on.
+  std::optional<int> waitForEnd() {
+    for (int i = 0; i < 500 && pid_ > 0; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      usleep(10000);
+    }
+    return std::nullopt;
+  }
   // The kernel tells the child's terminal with a SIGWINCH.
   void resize(int rows, int cols) {
     winsize size{};
@@ -162,6 +193,132 @@ TEST(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndByTheSignal) {
       EXPECT_NE(out.find(off, on), std::string::npos)
           << "restore sequence lacks " << off + 1 << ", signal " << sig;
   }
+}
+
+// Each signal whose default action ends the process (SIGKILL aside), sent from outside while
+// the session runs: the session gives the terminal back, then the process ends by the signal.
+struct EndingSignal {
+  int number;
+  std::string name;
+};
+
+void PrintTo(const EndingSignal& sig, std::ostream* out) {
+  *out << sig.name;
+}
+
+std::vector<EndingSignal> endingSignals() {
+  std::vector<EndingSignal> all{
+      {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+      {SIGTRAP, "SIGTRAP"},     {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+      {SIGUSR1, "SIGUSR1"},     {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"}, {SIGPIPE, "SIGPIPE"},
+      {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"}, {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
+      {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGSYS, "SIGSYS"},   {SIGIO, "SIGIO"},
+      {SIGSTKFLT, "SIGSTKFLT"}, {SIGPWR, "SIGPWR"},
+  };
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    all.push_back({sig, "SIGRTMIN_" + std::to_string(sig - SIGRTMIN)});
+  return all;
+}
+
+class EndingSignalTest : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EndingSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
+  const int sig = GetParam().number;
+  PtyChild child("xterm-256color", 25, 80, [] {
+    const rlimit noCore{0, 0};  // the default action of some of them dumps core
+    setrlimit(RLIMIT_CORE, &noCore);
+    runKeyCounter("ready", 0, 0, 1);
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("ready"));
+  constexpr tcflag_t kCooked = ECHO | ICANON;
+  EXPECT_EQ(child.modes().c_lflag & kCooked, 0u) << "raw mode while the session runs";
+  const size_t from = child.output().size();
+  child.send(sig);
+  const int status = child.finish();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_EQ(child.modes().c_lflag & kCooked, kCooked) << "echo and canonical input back";
+  // The modes on the test terminal as the session set them, then after the signal.
+  testsupport::VtScreen terminal(25, 80);
+  terminal.feed(child.output().substr(0, from));
+  const struct {
+    int mode;
+    const char* what;
+  } modes[] = {{1049, "alternate screen"},
+               {1000, "mouse reports"},
+               {1006, "SGR mouse coordinates"},
+               {2004, "bracketed paste"}};
+  for (const auto& m : modes) ASSERT_TRUE(terminal.modeOn(m.mode)) << m.what << " on at first";
+  terminal.feed(child.output().substr(from));
+  for (const auto& m : modes) EXPECT_FALSE(terminal.modeOn(m.mode)) << m.what << " left on";
+  EXPECT_TRUE(terminal.cursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEndingSignals, EndingSignalTest, testing::ValuesIn(endingSignals()),
+                         [](const testing::TestParamInfo<EndingSignal>& info) {
+                           return info.param.name;
+                         });
+
+// A signal the editor was started with set to be ignored (nohup's SIGHUP, a parent's SIGPIPE)
+// stays ignored: the session goes on taking keys, and leaves it ignored when it ends.
+TEST(TerminalSessionTest, SignalsIgnoredAtStartStayIgnored) {
+  for (int sig : {SIGHUP, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtyChild child("xterm-256color", 25, 80, [sig] {
+      std::signal(sig, SIG_IGN);
+      runKeyCounter("ready", 0, 0, 1);
+      struct sigaction after {};
+      sigaction(sig, nullptr, &after);
+      if (after.sa_handler != SIG_IGN) _exit(3);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitFor("ready"));
+    const size_t from = child.output().size();
+    child.send(sig);
+    child.type("x");
+    EXPECT_TRUE(child.waitFor("Keys seen: 1", from)) << "the session went on after the signal";
+    child.type("q");
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  }
+}
+
+// The printer channel holds SIGPIPE back while it writes: a print to a pipe whose reader has
+// gone fails with its message and the session, whose handler has SIGPIPE, goes on.
+TEST(TerminalSessionTest, APrintToAPipeWithoutReaderDoesNotEndTheSession) {
+  char dir[] = "/tmp/varkel-session-print-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string pipe = std::string(dir) + "/PIPE.OUT";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ChildRun run = onPseudoTerminal("xterm-256color", [&pipe] {
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    TerminalSession session;
+    platform::PrinterChannel channel;
+    if (reader < 0 || !channel.open(pipe).ok()) _exit(3);
+    close(reader);
+    const platform::IoResult written = channel.write("text");
+    if (written.error.find("Broken pipe") == std::string::npos) _exit(4);
+  });
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "wait status " << run.status;
+}
+
+// With SIGHUP ignored a terminal that goes away still ends the session, with the exit status
+// of a hangup: there is nothing left to read keys from.
+TEST(TerminalSessionTest, AGoneTerminalEndsTheSessionThoughSighupIsIgnored) {
+  PtyChild child("xterm-256color", 25, 80, [] {
+    std::signal(SIGHUP, SIG_IGN);
+    runKeyCounter("ready", 0, 0, 1);
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("ready"));
+  child.hangUp();
+  const std::optional<int> status = child.waitForEnd();
+  ASSERT_TRUE(status) << "the session goes on without its terminal";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP)
+      << "wait status " << *status;
 }
 
 TEST(TerminalSessionTest, LeavingTurnsTheModesOff) {
