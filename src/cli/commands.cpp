@@ -109,7 +109,8 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
   if (!applied.ok()) return error(err, changes, applied.error);
 
   const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
-  if (!dryRun && !d.empty()) {
+  // A named setting is written even when it reads as wanted: its sites may disagree.
+  if (!dryRun && (!d.empty() || !applied.namedSettings.empty())) {
     // Only what the document names is written, a named setting whole; and nothing if another
     // program changed the file since it was read here.
     shipdata::WriteScope scope;

@@ -191,6 +191,7 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
   }
   const WritePlan plan = planWrite(data, scope);
   const auto& sites = patchSites(release);
+  if (plan.ships.empty() && plan.sites.empty()) return fail(file.close());
 
   // What the writes replace goes to the journal first, so that a failure or a kill at any
   // step (a read-back that finds other bytes too) leaves the file whole.

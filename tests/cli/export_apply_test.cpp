@@ -8,6 +8,8 @@
 #include "cli/commands.h"
 #include "cli/ship_json.h"
 #include "cli_fixture.h"
+#include "shipdata/rollback_journal.h"
+#include "support/file_tree.h"
 #include "support/ship_format.h"
 
 namespace {
@@ -283,6 +285,67 @@ TEST(ExportApplyTest, ExportWritesTheDocumentToTheOutputFileButNeverOverTheShipF
   EXPECT_EQ(cli::exportCommand(path, path, out2, err2), 2);
   EXPECT_NE(err2.str().find(path), std::string::npos);
   EXPECT_EQ(testsupport::readFile(path), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// A setting another program left half patched (InstaLok's parts 1-4 on, part 5 off) is written
+// whole when a document names it, even in the state it is read as; one it does not name keeps
+// every byte.
+TEST(ExportApplyTest, ANamedSettingIsWrittenWholeAndAnUnnamedOneLeftAsItIs) {
+  const format::Release& r = format::release("1.2");
+  const std::vector<format::Site>& sites = format::sites(r);
+  const format::Site& part5 = sites[9];
+  ASSERT_EQ(part5.name, "InstaLok part 5");
+  const format::Site& lasers = sites[0];
+  ASSERT_EQ(lasers.setting, shipdata::Setting::UnlimitedLasers);
+  auto opt = clitest::sampleOptions(rel("1.2"), 7);
+  opt.settings.instaLok = true;
+  opt.settings.unlimitedLasers = true;
+  auto half = testsupport::makeShipFile(rel("1.2"), 7, opt);
+  half = clitest::patched(half, part5.offset, part5.offBytes);
+  // Unlimited lasers half patched too: its first byte on, the rest off.
+  std::vector<uint8_t> mixedLasers = lasers.offBytes;
+  mixedLasers[0] = lasers.onBytes[0];
+  half = clitest::patched(half, lasers.offset, mixedLasers);
+
+  testsupport::TempDir dir;
+  const std::string path = dir.write("GAME.OVL", half);
+  const std::string doc = R"({"release": "1.2", "settings": {"instaLok": true}})";
+  testsupport::writeFile(dir.file("c.json"), std::vector<uint8_t>(doc.begin(), doc.end()));
+  const Outcome applied = applyOf(path, dir.file("c.json"));
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.out, "0 fields changed in 0 ships\n");
+  EXPECT_EQ(testsupport::readFile(path), clitest::patched(half, part5.offset, part5.onBytes));
+}
+
+// A save of the file that never finished is put back before a command reads it, and said so
+// in one line; the command then does its work.
+TEST(ExportApplyTest, ACommandPutsBackAnUnfinishedSaveFirstAndSaysSo) {
+  const format::Release& r = format::release("1.1");
+  const auto bytes =
+      testsupport::makeShipFile(rel("1.1"), 6, clitest::sampleOptions(rel("1.1"), 6));
+  testsupport::TempDir dir;
+  // Ship 0's hull (entry offset 46) half written by a save that was killed.
+  const uint64_t hull = r.entry(0) + 46;
+  const std::string path = dir.write("GAME.OVL", clitest::patched(bytes, hull, {0xFF}));
+  const uint64_t id = r.signatureOffset - format::kSignatureLead;
+  const auto slice = [&](uint64_t at, uint64_t n) {
+    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+  };
+  const shipdata::Journal journal{
+      "GAME.OVL", bytes.size(), {id, slice(id, 13)}, {{hull, slice(hull, 2)}}};
+  dir.write(".GAME.OVL-journal", shipdata::encodeJournal(journal));
+
+  const Outcome exported = exportOf(path);
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.err, "varkel-editor: The last save of " + path + " did not finish. " + path +
+                              " was put back as it was before that save.\n");
+  EXPECT_EQ(testsupport::readFile(path), bytes);
+  EXPECT_EQ(testsupport::fileTree(dir.path()).size(), 1u);
 }
 
 }  // namespace
