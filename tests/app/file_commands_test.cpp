@@ -13,6 +13,7 @@
 #include "forms/boxes.h"
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
+#include "shipdata/rollback_journal.h"
 #include "shipdata/ship_file.h"
 #include "support/cwd_guard.h"
 #include "support/scripted_prompter.h"
@@ -532,6 +533,115 @@ TEST_F(FileCommandsTest, SaveAsFailuresReportAndKeepTheOpenFile) {
     EXPECT_EQ(state_.currentFilePath, source);
     EXPECT_EQ(state_.fileDialogMode, 1);  // the dialog stays open in Save As mode
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace format = testsupport::format;
+
+// The file the editor opened is replaced under it before File > Save: by another file moved
+// over it, by other bytes written into it, or by its link pointed at another file. The save
+// asks before writing over it; No writes nothing, Yes writes the tables into it.
+class ChangedOnDiskTest : public FileCommandsTest {};
+
+TEST_F(ChangedOnDiskTest, ASaveAsksBeforeWritingOverAFileChangedSinceItWasOpened) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const testsupport::TempDir&, const std::string& other)> change;
+  };
+  const Case cases[] = {
+      {"another file moved over it",
+       [](const testsupport::TempDir& dir, const std::string& other) {
+         fs::rename(other, dir.file("GAME.OVL"));
+       }},
+      {"its bytes written over",
+       [](const testsupport::TempDir& dir, const std::string& other) {
+         testsupport::writeFile(dir.file("GAME.OVL"), readFile(other));
+       }},
+      {"its link pointed elsewhere",
+       [](const testsupport::TempDir& dir, const std::string& other) {
+         fs::remove(dir.file("GAME.OVL"));
+         fs::create_symlink(other, dir.file("GAME.OVL"));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const int answer : {forms::kIdNo, forms::kIdYes}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == forms::kIdYes ? ", Yes" : ", No"));
+      testsupport::TempDir dir;
+      const std::string real = makeFile(dir, "REAL.OVL", rel("1.1"), 7);
+      if (std::string(c.name) == "its link pointed elsewhere") {
+        fs::create_symlink(real, dir.file("GAME.OVL"));
+      } else {
+        fs::rename(real, dir.file("GAME.OVL"));
+      }
+      const std::string other = makeFile(dir, "OTHER.OVL", rel("1.1"), 9);
+      const std::vector<uint8_t> otherBytes = readFile(other);
+      ASSERT_EQ(open("GAME.OVL", dir.path()), Outcome::Opened);
+      window_.tbHull.setText("1234");
+      c.change(dir, other);
+      prompter_.clearShown();
+
+      prompter_.queueAnswer(forms::kIdYes);  // the save's own question
+      save(answer);
+      ASSERT_EQ(prompter_.shown().size(), 2u);
+      const auto& asked = prompter_.shown()[1];
+      EXPECT_EQ(asked.text,
+                "GAME.OVL has changed on disk since it was opened.\rSave over it anyway?");
+      EXPECT_EQ(asked.type, forms::kMbYesNo + forms::kMbDefaultButton2);
+      const std::vector<uint8_t> now = readFile(dir.file("GAME.OVL"));
+      if (answer == forms::kIdNo) {
+        EXPECT_EQ(now, otherBytes);
+      } else {
+        const format::Release& r = format::release("1.1");
+        EXPECT_EQ(now[r.entry(0) + 46], 1234 & 0xFF);
+        EXPECT_EQ(now[r.entry(0) + 47], 1234 >> 8);
+      }
+    }
+  }
+}
+
+TEST_F(ChangedOnDiskTest, AnUnchangedFileIsSavedWithoutTheQuestionAgainAndAgain) {
+  makeFile(dir_, "GAME.OVL", rel("1.2"), 4);
+  ASSERT_EQ(open("GAME.OVL", dir_.path()), Outcome::Opened);
+  for (const char* hull : {"111", "222"}) {
+    window_.tbHull.setText(hull);
+    prompter_.clearShown();
+    save(forms::kIdYes);
+    EXPECT_EQ(prompter_.shown().size(), 1u) << "only the save's own question";
+  }
+}
+
+TEST_F(ChangedOnDiskTest, OpeningAFileWhoseLastSaveNeverFinishedPutsItBackAndSaysSo) {
+  const std::string path = makeFile(dir_, "GAME.OVL", rel("1.2"), 4);
+  const std::vector<uint8_t> old = readFile(path);
+  // A save that was killed had written half of ship 0's short name (entry offset 0).
+  const format::Release& r = format::release("1.2");
+  testsupport::writeFile(path, [&] {
+    auto torn = old;
+    torn[r.entry(0)] = 'Q';
+    return torn;
+  }());
+  const uint64_t id = r.signatureOffset - format::kSignatureLead;
+  const shipdata::Journal journal{
+      "GAME.OVL",
+      old.size(),
+      {id, std::vector<uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(id),
+                                old.begin() + static_cast<std::ptrdiff_t>(id + 13))},
+      {{r.entry(0),
+        std::vector<uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(r.entry(0)),
+                             old.begin() + static_cast<std::ptrdiff_t>(r.entry(0) + 3))}}};
+  dir_.write(".GAME.OVL-journal", shipdata::encodeJournal(journal));
+
+  ASSERT_EQ(open("GAME.OVL", dir_.path()), Outcome::Opened);
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].text,
+            "The last save of GAME.OVL did not finish.\rGAME.OVL was put back as it was before "
+            "that save.");
+  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(state_.ship(0).shortName, firstShip().shortName);
 }
 
 }  // namespace
