@@ -114,6 +114,13 @@ void PilotDialog::readSelected() {
   (pilot.killed ? killedYes_ : killedNo_)->setValue(true);
   (pilot.captured ? capturedYes_ : capturedNo_)->setValue(true);
   loadedPath_ = path;
+  loadedSeen_ = read.seen;
+  if (const auto notice = shipdata::recoveryNotice(read.recovery, file1_->fileName());
+      !notice.empty()) {
+    std::string text;
+    for (const std::string& line : notice) text += (text.empty() ? "" : "\r") + line;
+    services_.prompter().messageBox(text, kTitle, forms::kMbOk);
+  }
 }
 
 void PilotDialog::writeSelected() {
@@ -130,9 +137,17 @@ void PilotDialog::writeSelected() {
   pilot.killed = killedYes_->value();
   pilot.captured = capturedYes_->value();
   pilot.tourOfDutyScore = shipdata::scoreFromText(score_->text());
-  const platform::IoResult written = shipdata::writePilotFile(path, pilot);
-  if (!written) {
-    prompter.messageBox(file1_->fileName() + ": " + written.error, kTitle, forms::kMbOk);
+  shipdata::PilotWriteResult written = shipdata::writePilotFile(path, pilot, &loadedSeen_);
+  if (written.changedOnDisk) {
+    // Another program wrote the pilot after it was loaded here.
+    if (prompter.messageBox(file1_->fileName() + " has changed on disk since it was opened.\r" +
+                                "Save over it anyway?",
+                            kTitle, forms::kMbYesNo + forms::kMbDefaultButton2) != forms::kIdYes)
+      return;
+    written = shipdata::writePilotFile(path, pilot);
+  }
+  if (!written.ok()) {
+    prompter.messageBox(file1_->fileName() + ": " + written.io.error, kTitle, forms::kMbOk);
     return;
   }
   close();

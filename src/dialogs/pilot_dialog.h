@@ -5,6 +5,7 @@
 
 #include "dialogs/dialog_services.h"
 #include "forms/form.h"
+#include "shipdata/pilot_file.h"
 
 namespace dialogs {
 
@@ -37,6 +38,7 @@ class PilotDialog : public forms::Form {
   forms::OptionButton* capturedNo_ = nullptr;
   // The file whose values the controls show; OK writes only into it.
   std::string loadedPath_;
+  shipdata::PilotSnapshot loadedSeen_;  // that file as it was loaded
 };
 
 }  // namespace dialogs

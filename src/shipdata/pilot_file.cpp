@@ -115,10 +115,13 @@ PilotReadResult readPilotFile(const std::string& path) {
   if (!file) return result;
   std::array<uint8_t, 9> bytes{};  // offsets 1-9
   IoResult io = file->read(kKilledOffset, bytes);
+  std::optional<platform::FileIdentity> identity;
+  if (io) identity = file->identity(&io);
   if (!io) {
     result.error = "Cannot read pilot file: " + io.error;
     return result;
   }
+  result.seen = {*identity, bytes};
   io = file->close();
   if (!io) {
     result.error = "Cannot read pilot file: " + io.error;
@@ -136,10 +139,30 @@ PilotReadResult readPilotFile(const std::string& path) {
   return result;
 }
 
-IoResult writePilotFile(const std::string& path, const PilotData& data) {
+PilotWriteResult writePilotFile(const std::string& path, const PilotData& data,
+                                const PilotSnapshot* expected) {
+  PilotWriteResult result;
+  const auto fail = [&result](std::string error) {
+    result.io = IoResult{std::move(error)};
+    return result;
+  };
   PilotReadResult failed;
   std::optional<BinaryFile> file = openPilotFile(path, BinaryFile::Mode::ReadWrite, failed);
-  if (!file) return IoResult{failed.error};
+  if (!file) return fail(failed.error);
+  if (expected) {
+    PilotSnapshot now;
+    IoResult io;
+    const std::optional<platform::FileIdentity> identity = file->identity(&io);
+    if (identity) {
+      now.identity = *identity;
+      io = file->read(kKilledOffset, now.bytes);
+    }
+    if (!io || !(now == *expected)) {
+      file->close();
+      result.changedOnDisk = io.ok();
+      return io ? result : fail("Cannot read pilot file: " + io.error);
+    }
+  }
 
   const uint8_t killed = data.killed ? 1 : 0;
   const uint8_t captured = data.captured ? 1 : 0;
@@ -162,7 +185,7 @@ IoResult writePilotFile(const std::string& path, const PilotData& data) {
   IoResult io = patch.keep(pilotPatchRules().writable);
   if (!io) {
     patch.finish(io);
-    return IoResult{"Cannot read pilot file: " + io.error};
+    return fail("Cannot read pilot file: " + io.error);
   }
   io = patch.begin();
   for (const auto& [offset, bytes] : fields) {
@@ -170,8 +193,8 @@ IoResult writePilotFile(const std::string& path, const PilotData& data) {
     io = patch.write(offset, bytes);
   }
   io = patch.finish(std::move(io));
-  if (!io) return IoResult{"Cannot write pilot file: " + io.error};
-  return {};
+  if (!io) return fail("Cannot write pilot file: " + io.error);
+  return result;
 }
 
 const std::vector<std::string>& rankTexts() {

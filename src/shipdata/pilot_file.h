@@ -1,11 +1,13 @@
 // The game's pilot file (*.PLT): bytes 1-9 and the texts the pilot editor shows for them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/io_result.h"
 #include "shipdata/patch_transaction.h"
 
@@ -24,11 +26,19 @@ struct PilotData {
 
 constexpr uint64_t kPilotFileMinLength = 10;
 
+// A pilot file as it was read: which file, and its bytes 1-9.
+struct PilotSnapshot {
+  platform::FileIdentity identity;
+  std::array<uint8_t, 9> bytes{};
+  bool operator==(const PilotSnapshot&) const = default;
+};
+
 struct PilotReadResult {
   enum class Status { Ok, Missing, TooShort, IoError };
   Status status = Status::IoError;
-  std::string error;  // reason for the user when not Ok
-  PilotData data;     // filled only when Ok
+  std::string error;   // reason for the user when not Ok
+  PilotData data;      // filled only when Ok
+  PilotSnapshot seen;  // likewise
   // A write that never finished, found beside the file when it was opened.
   Recovery recovery;
   bool ok() const { return status == Status::Ok; }
@@ -37,9 +47,18 @@ struct PilotReadResult {
 // Reads bytes 1-9 of an existing pilot file of at least 10 bytes.
 PilotReadResult readPilotFile(const std::string& path);
 
+struct PilotWriteResult {
+  platform::IoResult io;
+  bool changedOnDisk = false;  // refused: the file is no longer as `expected` saw it
+  bool ok() const { return io.ok() && !changedOnDisk; }
+};
+
 // Writes killed (1), captured (2), rank (3), score (4-7) and rating (8-9) into an existing
 // pilot file of at least 10 bytes; a missing or shorter file is refused and left as it is.
-platform::IoResult writePilotFile(const std::string& path, const PilotData& data);
+// With `expected`, a file that another program replaced or changed since it was read is left
+// as it is too.
+PilotWriteResult writePilotFile(const std::string& path, const PilotData& data,
+                                const PilotSnapshot* expected = nullptr);
 
 // Rank texts in list order, highest rank first ("General" ... "Flight Cadet").
 const std::vector<std::string>& rankTexts();

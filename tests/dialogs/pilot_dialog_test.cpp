@@ -437,3 +437,35 @@ TEST_F(PilotDialogTest, MouseDoubleClickLoadsAndOkWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program writes the pilot between its load and OK: OK asks first, and No writes
+// nothing and keeps the dialog open.
+TEST_F(PilotDialogTest, OkAsksBeforeWritingOverAPilotChangedSinceItWasLoaded) {
+  for (const int answer : {forms::kIdNo, forms::kIdYes}) {
+    SCOPED_TRACE(answer == forms::kIdYes ? "Yes" : "No");
+    prompter.clearShown();
+    const std::string path = write("ACE.PLT", pilotBytes({0, 0, 1, 100, 0}));
+    doubleClick("ACE.PLT");
+    score().setText("5000");
+    const std::vector<uint8_t> theirs = pilotBytes({1, 1, 5, 900, 65535});
+    testsupport::writeFile(path, theirs);
+    prompter.queueAnswer(answer);
+    press("cbPilotOK");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text,
+              "ACE.PLT has changed on disk since it was opened.\rSave over it anyway?");
+    EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
+    if (answer == forms::kIdNo) {
+      EXPECT_EQ(readFile(path), theirs);
+      EXPECT_TRUE(slot.loaded());
+      slot.get().unload();
+    } else {
+      EXPECT_EQ(readFile(path), pilotBytes({0, 0, 1, 5000, 0}));
+      EXPECT_FALSE(slot.loaded());
+    }
+  }
+}
+
+}  // namespace
