@@ -178,6 +178,10 @@ inline ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
   if (e > 0) return detail::fail(e);
   return ::pwrite(fd, buf, detail::cut(e, n), offset);
 }
+// Not a step: moving the offset or asking where a file's data lies changes nothing on disk.
+inline off_t lseek(int fd, off_t offset, int whence) {
+  return ::lseek(fd, offset, whence);
+}
 inline int fsync(int fd) {
   if (int e = detail::stepFd(faults::Op::Sync, fd); e > 0) return detail::fail(e);
   return ::fsync(fd);

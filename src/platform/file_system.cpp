@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -124,55 +126,239 @@ std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std
   return out;
 }
 
-IoResult writeAll(int fd, const std::vector<char>& data) {
-  if (int err = faults::checkFd(faults::Op::Write, fd)) return {errorText(err)};
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = sys::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
+IoResult failed(int err) {
+  return {errorText(err), err};
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class Call>
+auto retrying(Call call) {
+  decltype(call()) r;
+  do {
+    r = call();
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+IoResult syncFd(int fd) {
+  return retrying([&] { return sys::fsync(fd); }) == 0 ? IoResult{} : failed(errno);
+}
+
+// close(2) is never retried: under Linux the descriptor is gone even after EINTR.
+IoResult closeFd(int fd, IoResult r) {
+  if (sys::close(fd) != 0 && r && errno != EINTR) r = failed(errno);
+  return r;
+}
+
+// The file being copied, open for reading.
+struct Source {
+  int fd = -1;
+  off_t size = 0;
+  mode_t mode = 0644;
+};
+
+IoResult openSource(const std::string& path, Source& source) {
+  if (int err = faults::check(faults::Op::Open, path)) return failed(err);
+  source.fd = retrying([&] { return sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (source.fd < 0) return failed(errno);
+  struct stat st {};
+  IoResult r;
+  if (sys::fstat(source.fd, &st) != 0)
+    r = failed(errno);
+  else if (!S_ISREG(st.st_mode))
+    r = {"Not an ordinary file"};
+  if (!r) {
+    sys::close(source.fd);
+    return r;
+  }
+  source.size = st.st_size;
+  source.mode = st.st_mode & 07777;
+  return {};
+}
+
+const char* const kSourceChanged = "The file changed while it was being copied";
+
+// Copies the bytes in [offset, end) of one file to the same place in another, a piece at a time.
+IoResult copyRange(int from, int to, off_t offset, off_t end, std::vector<char>& piece) {
+  while (offset < end) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(end - offset, piece.size()));
+    const ssize_t got = sys::pread(from, piece.data(), want, offset);
+    if (got < 0) {
       if (errno == EINTR) continue;
-      return {errorText(errno)};
+      return failed(errno);
     }
-    if (n == 0) return {"Nothing could be written"};
-    done += static_cast<size_t>(n);
+    if (got == 0) return {kSourceChanged};
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n =
+          sys::pwrite(to, piece.data() + done, static_cast<size_t>(got - done), offset + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failed(errno);
+      }
+      if (n == 0) return {"Nothing could be written"};
+      done += n;
+    }
+    offset += got;
   }
   return {};
 }
 
-IoResult readAll(const std::string& path, std::vector<char>& data, mode_t& mode) {
-  if (int err = faults::check(faults::Op::Open, path)) return {errorText(err)};
-  int fd;
-  do {
-    fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {errorText(errno)};
-  struct stat st {};
-  if (sys::fstat(fd, &st) != 0) {
-    const int err = errno;
-    sys::close(fd);
-    return {errorText(err)};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    sys::close(fd);
-    return {"Not an ordinary file"};
-  }
-  mode = st.st_mode & 07777;
-  data.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = sys::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      sys::close(fd);
-      return {errorText(err)};
+// Copies the source's data into `to` in pieces of fixed size, leaving its holes as holes where
+// the file system tells where they are, and gives the copy the source's length.
+IoResult copyData(const Source& source, int to) {
+  if (int err = faults::checkFd(faults::Op::Write, to)) return failed(err);
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::vector<char> piece(kPiece);
+  bool holesKnown = true;
+  for (off_t at = 0; at < source.size;) {
+    off_t start = at, stop = source.size;
+    if (holesKnown) {
+      start = sys::lseek(source.fd, at, SEEK_DATA);
+      if (start < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+      if (start >= 0) stop = sys::lseek(source.fd, start, SEEK_HOLE);
+      if (start < 0 || stop < 0) {
+        if (errno == ENXIO) return {kSourceChanged};
+        if (errno != EINVAL && errno != EOPNOTSUPP) return failed(errno);
+        holesKnown = false;  // this file system cannot tell: every byte is copied
+        start = at;
+        stop = source.size;
+      }
     }
-    if (n == 0) break;
-    data.insert(data.end(), buf, buf + n);
+    stop = std::min(stop, source.size);
+    if (start >= stop) break;  // data only beyond the length the copy takes
+    if (IoResult r = copyRange(source.fd, to, start, stop, piece); !r) return r;
+    at = stop;
   }
-  // A failed close may mean the bytes read were not all there: the copy would be wrong.
-  if (sys::close(fd) != 0 && errno != EINTR) return {errorText(errno)};
+  if (retrying([&] { return sys::ftruncate(to, source.size); }) != 0) return failed(errno);
   return {};
+}
+
+// Makes a folder record its entries on disk. Some file systems cannot sync a folder (EINVAL);
+// their entries are as safe as they can be made.
+IoResult syncFolder(const std::string& dir) {
+  const int fd =
+      retrying([&] { return sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return failed(errno);
+  IoResult r = syncFd(fd);
+  if (!r && r.code == EINVAL) r = {};
+  return closeFd(fd, r);
+}
+
+// A copy on its way to the target's name, and what of it is on disk so far.
+struct Copy {
+  std::string dir, target;
+  bool replaces = false;  // the target is there, and the user agreed to replace it
+  int fd = -1;
+  std::string name;              // the name the copy has on disk now; "" while it has none
+  bool unnamedUnusable = false;  // an unnamed file cannot be named here: nothing was made
+};
+
+// A hidden name beside the target: ".NAME." and six more characters.
+std::string hiddenName(const Copy& copy, const std::string& tail) {
+  return joinPath(copy.dir, "." + baseName(copy.target) + "." + tail);
+}
+
+std::string randomTail() {
+  static uint64_t state =
+      static_cast<uint64_t>(::getpid()) << 32 ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  std::string tail;
+  for (uint64_t bits = state >> 16; tail.size() < 6; bits /= sizeof kChars - 1)
+    tail += kChars[bits % (sizeof kChars - 1)];
+  return tail;
+}
+
+// Opens the file the copy is written into: unnamed where the system can make one, so that a
+// kill leaves nothing; else a hidden file beside the target, renamed over it at the end.
+IoResult createCopyFile(Copy& copy, bool unnamed) {
+  if (int err = faults::check(faults::Op::OpenWrite, copy.target)) return failed(err);
+  if (unnamed) {
+    copy.fd = retrying(
+        [&] { return sys::open(copy.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+    if (copy.fd >= 0) return {};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failed(errno);
+  }
+  std::string name = hiddenName(copy, "XXXXXX");
+  copy.fd = sys::mkstemp(name.data());
+  if (copy.fd < 0) return failed(errno);
+  copy.name = name;
+  return {};
+}
+
+// Gives the open unnamed copy a name, failing with EEXIST if something is there already.
+IoResult linkCopy(Copy& copy, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(copy.fd);
+  if (sys::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    // Without /proc the descriptor cannot be named; the folder itself is there.
+    struct stat st {};
+    if (err == ENOENT && sys::stat(copy.dir.c_str(), &st) == 0) copy.unnamedUnusable = true;
+    return failed(err);
+  }
+  copy.name = name;
+  return {};
+}
+
+// POSIX cannot put an unnamed file over an existing name in one call: the finished copy is
+// linked under a hidden name and then renamed over the target. A kill between the two calls
+// (at the close between them, or just before the rename) leaves that hidden copy behind.
+IoResult linkHidden(Copy& copy) {
+  for (int tries = 1;; ++tries) {
+    IoResult r = linkCopy(copy, hiddenName(copy, randomTail()));
+    if (r || r.code != EEXIST || tries == 100) return r;
+  }
+}
+
+// Puts the finished copy under the target's name: a new name is linked, and fails if a file
+// appeared there meanwhile; a hidden name is renamed over the target.
+IoResult nameAsTarget(Copy& copy) {
+  if (int err = faults::check(faults::Op::Rename, copy.target)) return failed(err);
+  if (copy.name.empty()) return linkCopy(copy, copy.target);
+  if (sys::rename(copy.name.c_str(), copy.target.c_str()) != 0) return failed(errno);
+  copy.name = copy.target;
+  return {};
+}
+
+// After a failure: takes away what the copy made, or says what could not be.
+IoResult undoCopy(Copy& copy, IoResult r) {
+  if (copy.fd >= 0) sys::close(copy.fd);
+  copy.fd = -1;
+  if (copy.name.empty()) return r;
+  if (copy.name == copy.target && copy.replaces) {
+    r.error += "; " + baseName(copy.target) + " was replaced by the copy all the same";
+  } else if (sys::unlink(copy.name.c_str()) != 0) {
+    r.error += "; the unfinished copy " + baseName(copy.name) +
+               " could not be removed: " + errorText(errno);
+  }
+  return r;
+}
+
+IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
+  Source source;
+  if (IoResult r = openSource(from, source); !r) return r;
+  IoResult r = createCopyFile(copy, unnamed);
+  if (r) r = copyData(source, copy.fd);
+  // A failed close may mean the bytes read were not all there: the copy would be wrong.
+  r = closeFd(source.fd, r);
+  if (r && sys::fchmod(copy.fd, source.mode) != 0) r = failed(errno);
+  if (r) {
+    if (int err = faults::checkFd(faults::Op::Sync, copy.fd)) r = failed(err);
+  }
+  if (r) r = syncFd(copy.fd);
+  if (r && copy.name.empty()) r = copy.replaces ? linkHidden(copy) : nameAsTarget(copy);
+  if (copy.fd >= 0) {
+    r = closeFd(copy.fd, r);
+    copy.fd = -1;
+  }
+  if (r && copy.name != copy.target) r = nameAsTarget(copy);
+  if (r) r = syncFolder(copy.dir);
+  return r ? r : undoCopy(copy, r);
 }
 
 }  // namespace
@@ -285,52 +471,26 @@ IoResult copyFile(const std::string& from, const std::string& to) {
   struct stat source {
   }, target{};
   if (sys::stat(from.c_str(), &source) != 0) return {errorText(errno)};
-  if (sys::stat(to.c_str(), &target) == 0) {
+  const bool replaces = sys::stat(to.c_str(), &target) == 0;
+  if (replaces) {
     // Copying onto itself would change nothing.
     if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return {};
     if (S_ISDIR(target.st_mode)) return {"Is a directory"};
   } else if (!nothingThere(errno)) {
     return {errorText(errno)};
   }
-  std::vector<char> data;
-  mode_t mode = 0644;
-  if (IoResult r = readAll(from, data, mode); !r) return r;
-
-  // Write a temporary file beside the target and rename it over, so that a failed copy never
-  // leaves a half-written target behind.
   IoResult where;
   const std::string targetPath = absolutePath(to, &where);
-  if (targetPath.empty()) return where;  // no folder to put the temporary file in
-  std::string dir = parentDirectory(targetPath);
-  std::string base = targetPath.substr(targetPath.find_last_of('/') + 1);
-  std::string tmpl = joinPath(dir, "." + base + ".XXXXXX");
-  std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-  tmpName.push_back('\0');
-  if (int err = faults::check(faults::Op::OpenWrite, targetPath)) return {errorText(err)};
-  int fd = sys::mkstemp(tmpName.data());
-  if (fd < 0) return {errorText(errno)};
-  IoResult r = writeAll(fd, data);
-  if (r && sys::fchmod(fd, mode) != 0) r = {errorText(errno)};
-  if (r) {
-    if (int err = faults::checkFd(faults::Op::Sync, fd)) r = {errorText(err)};
-  }
-  if (r) {
-    int synced;
-    do {
-      synced = sys::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    if (synced != 0) r = {errorText(errno)};
-  }
-  // close(2) is never retried: under Linux the descriptor is gone even after EINTR.
-  if (sys::close(fd) != 0 && r && errno != EINTR) r = {errorText(errno)};
-  if (r) {
-    if (int err = faults::check(faults::Op::Rename, targetPath)) r = {errorText(err)};
-  }
-  if (r && sys::rename(tmpName.data(), targetPath.c_str()) != 0) r = {errorText(errno)};
-  if (!r && sys::unlink(tmpName.data()) != 0) {
-    const std::string left = tmpName.data();
-    r.error += "; the unfinished copy " + left.substr(left.find_last_of('/') + 1) +
-               " could not be removed: " + errorText(errno);
+  if (targetPath.empty()) return where;  // no folder to make the copy in
+  Copy start;
+  start.dir = parentDirectory(targetPath);
+  start.target = targetPath;
+  start.replaces = replaces;
+  Copy copy = start;
+  IoResult r = copyOnce(from, copy, true);
+  if (!r && copy.unnamedUnusable) {
+    copy = start;
+    r = copyOnce(from, copy, false);
   }
   return r;
 }
