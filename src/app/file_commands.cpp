@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "dialogs/recovery_notice.h"
 #include "forms/cp437.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_data_file.h"
@@ -53,13 +54,6 @@ platform::IoResult checkShipFile(const std::string& path, const shipdata::Releas
       shipdata::openShipDataFile(path, shipdata::ShipFileAccess::Read, &release);
   if (!opened.ok()) return {opened.error};
   return opened.file->close();
-}
-
-// Lines of a message box, one after the other.
-std::string lines(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : std::string(1, kCr)) + part;
-  return text;
 }
 
 enum class DiskCheck { AsOpened, None };
@@ -146,8 +140,7 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   window.lbFileVersion.setCaption(std::string(release->label));
   window.lbOpenFile.setCaption(state.currentFileName);
   window.enableFileMenus();
-  if (const auto notice = shipdata::recoveryNotice(recovery, shown(name)); !notice.empty())
-    prompter.messageBox(lines(notice), "Version Info...", kOk);
+  dialogs::tellRecovery(prompter, recovery, shown(name), "Version Info...");
   return Outcome::Opened;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/recovery_notice.h"
 #include "platform/file_system.h"
 #include "shipdata/ship_import.h"
 
@@ -135,6 +136,8 @@ void ImportDialog::runImport() {
     return;
   }
   const shipdata::ImportResult result = shipdata::importShips(*sourcePath, *destPath);
+  tellRecovery(prompter, result.sourceRecovery, sourceName, "Import Ship Data");
+  tellRecovery(prompter, result.destRecovery, destName, "Import Ship Data");
   if (result.status == Status::SourceInvalid || result.status == Status::SourceTooShort)
     (void)enterSide(*srcDrive_, *srcDir_);  // best effort: the import has failed already
   switch (result.status) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/recovery_notice.h"
 #include "platform/file_system.h"
 #include "shipdata/pilot_file.h"
 
@@ -115,12 +116,7 @@ void PilotDialog::readSelected() {
   (pilot.captured ? capturedYes_ : capturedNo_)->setValue(true);
   loadedPath_ = path;
   loadedSeen_ = read.seen;
-  if (const auto notice = shipdata::recoveryNotice(read.recovery, file1_->fileName());
-      !notice.empty()) {
-    std::string text;
-    for (const std::string& line : notice) text += (text.empty() ? "" : "\r") + line;
-    services_.prompter().messageBox(text, kTitle, forms::kMbOk);
-  }
+  tellRecovery(services_.prompter(), read.recovery, file1_->fileName(), kTitle);
 }
 
 void PilotDialog::writeSelected() {
