@@ -43,9 +43,10 @@ bool matchesPattern(const std::string& name, const std::string& pattern);
 std::string findFile(const std::string& dir, const std::string& name, std::string* error = nullptr);
 
 // Copies a file byte for byte in bounded memory, its holes kept; the target is created or
-// replaced. Killed on the way it leaves no new file or the whole copy (replacing a target, at
-// worst a whole copy under a hidden name beside it). A failure removes what the copy made, or
-// says which file it could not remove.
+// replaced. Killed on the way it leaves the target as it was or the whole copy; beside it, a
+// whole copy under a hidden name when killed in the midst of replacing a target, or the
+// unfinished hidden file where the system makes no unnamed files. A failure removes what the
+// copy made, or says which file it could not remove.
 IoResult copyFile(const std::string& from, const std::string& to);
 
 // Whether both paths name one file; false, with the reason in `error`, when either cannot be
