@@ -143,27 +143,33 @@ INSTANTIATE_TEST_SUITE_P(, KilledCopy, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "ExistingTarget" : "NewTarget");
 });
 
-// The O_TMPFILE open of the target's folder: the first open of it.
-int unnamedOpenStep(const CopyScene& scene) {
-  const std::vector<faults::StepRecord> steps = stepsOfACopy(scene, false);
+// The first step of a kind in a whole copy: for Open the O_TMPFILE open of the target's
+// folder, for Link the naming of the unnamed copy.
+int firstStep(const CopyScene& scene, bool targetExists, faults::Op op) {
+  const std::vector<faults::StepRecord> steps = stepsOfACopy(scene, targetExists);
   for (size_t i = 0; i < steps.size(); ++i)
-    if (steps[i].op == faults::Op::Open && steps[i].path == scene.dir.file("out"))
+    if (steps[i].op == op && (op != faults::Op::Open || steps[i].path == scene.dir.file("out")))
       return static_cast<int>(i) + 1;
   return 0;
 }
 
-TEST(CopyFile, WhereNoUnnamedFileCanBeMadeTheCopyIsMadeUnderAHiddenNameAndRenamed) {
+// Where the folder takes no unnamed file (O_TMPFILE refused), or one cannot be named (no
+// /proc), the copy is made in a hidden file renamed over the target.
+TEST(CopyFile, WhereNoUnnamedFileCanBeUsedTheCopyIsMadeUnderAHiddenNameAndRenamed) {
   const CopyScene scene;
-  const int step = unnamedOpenStep(scene);
-  ASSERT_GT(step, 0);
   struct Case {
+    faults::Op op;
     int error;
     const char* reason;  // nullptr: the copy is made the other way
   };
-  for (const Case& c : {Case{EOPNOTSUPP, nullptr}, Case{EISDIR, nullptr}, Case{EINVAL, nullptr},
-                        Case{EACCES, "Permission denied"}}) {
-    SCOPED_TRACE(std::to_string(c.error));
+  using Op = faults::Op;
+  for (const Case& c : {Case{Op::Open, EOPNOTSUPP, nullptr}, Case{Op::Open, EISDIR, nullptr},
+                        Case{Op::Open, EINVAL, nullptr}, Case{Op::Link, ENOENT, nullptr},
+                        Case{Op::Open, EACCES, "Permission denied"}}) {
     for (bool targetExists : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.error) + (targetExists ? " replacing" : " new"));
+      const int step = firstStep(scene, targetExists, c.op);
+      ASSERT_GT(step, 0);
       scene.prepare(targetExists);
       const Tree before = scene.out();
       faults::failStep(step, c.error);
@@ -179,7 +185,7 @@ TEST(CopyFile, WhereNoUnnamedFileCanBeMadeTheCopyIsMadeUnderAHiddenNameAndRename
       EXPECT_EQ(scene.out(), (Tree{{"COPY.OVL", scene.source}}));
       expectSourceMode(scene.to);
       bool created = false;
-      for (const faults::StepRecord& s : steps) created |= s.op == faults::Op::Create;
+      for (const faults::StepRecord& s : steps) created |= s.op == Op::Create;
       EXPECT_TRUE(created) << "no hidden file was made";
     }
   }
