@@ -19,9 +19,26 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt
                clang-format clang-tidy)
 packages=("${run_packages[@]}" "${test_packages[@]}")
 
+# Elsewhere nothing is installed: the script says what the build needs and goes on, and CMake
+# names what it then cannot find.
+say_what_is_needed() {
+  cat >&2 <<'TEXT'
+No dpkg-query or apt-get here, so nothing is installed; install what is missing with your
+system's package manager. Building needs CMake 3.20 or newer, a C++20 compiler (g++ or clang++),
+make, pkg-config, terminfo's development files (tinfo or ncurses), nlohmann-json 3, CLI11 and
+zlib (lld is optional); pictures in pixels need the libchafa and libsixel libraries at run
+time. The tests also need GoogleTest and GoogleMock, Google Benchmark, tmux, clang with
+libFuzzer, clang-format, clang-tidy, hexedit, valgrind and python3.
+TEXT
+}
+
 install_missing() {
   local packages=("$@")
   local missing=()
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    say_what_is_needed
+    return 0
+  fi
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
   done
