@@ -51,25 +51,31 @@ const std::unordered_map<char32_t, uint8_t>& reverseTable() {
   return table;
 }
 
-// The length of the sequence a lead byte starts and the bits it carries; 0 for no lead byte.
-int sequenceLength(uint8_t lead, char32_t& bits) {
-  if (lead < 0x80) {
-    bits = lead;
-    return 1;
+// What a lead byte starts: the sequence's length, the bits the lead carries and the range
+// its second byte must lie in. The narrowed ranges after E0, ED, F0 and F4 are what keeps
+// overlong forms, surrogates and values beyond U+10FFFF out.
+struct Lead {
+  int length = 0;  // 0: no character starts with this byte
+  char32_t bits = 0;
+  uint8_t secondMin = 0x80, secondMax = 0xBF;
+};
+
+Lead leadOf(uint8_t byte) {
+  if (byte < 0x80) return {1, byte};
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, static_cast<char32_t>(byte & 0x1F)};
+  if (byte >= 0xE0 && byte <= 0xEF) {
+    const char32_t bits = byte & 0x0F;
+    if (byte == 0xE0) return {3, bits, 0xA0, 0xBF};
+    if (byte == 0xED) return {3, bits, 0x80, 0x9F};
+    return {3, bits};
   }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    bits = lead & 0x1F;
-    return 2;
+  if (byte >= 0xF0 && byte <= 0xF4) {
+    const char32_t bits = byte & 0x07;
+    if (byte == 0xF0) return {4, bits, 0x90, 0xBF};
+    if (byte == 0xF4) return {4, bits, 0x80, 0x8F};
+    return {4, bits};
   }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    bits = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bits = lead & 0x07;
-    return 4;
-  }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -116,29 +122,33 @@ char asciiFallback(uint8_t byte) {
   }
 }
 
+Utf8Char readUtf8(std::string_view text) {
+  const Lead lead = leadOf(static_cast<uint8_t>(text[0]));
+  if (lead.length == 0) return {};
+  char32_t ch = lead.bits;
+  const auto length = static_cast<size_t>(lead.length);
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return {kReplacement, text.size(), true};
+    const auto next = static_cast<uint8_t>(text[i]);
+    const uint8_t low = i == 1 ? lead.secondMin : 0x80, high = i == 1 ? lead.secondMax : 0xBF;
+    if (next < low || next > high) return {};
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  return {ch, length, false};
+}
+
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    char32_t ch = 0;
-    const int length = sequenceLength(static_cast<uint8_t>(text[i]), ch);
-    bool good = length > 0 && i + static_cast<size_t>(length) <= text.size();
-    for (int k = 1; good && k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-      if ((next & 0xC0) != 0x80) good = false;
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are no characters.
-    if (good && ((length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000) ||
-                 (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF))
-      good = false;
-    if (!good) {
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Char read = readUtf8(text);
+    if (read.cut) {
       out += kReplacement;
-      ++i;
+      text.remove_prefix(1);
       continue;
     }
-    out += ch;
-    i += static_cast<size_t>(length);
+    out += read.ch;
+    text.remove_prefix(read.length);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // both kinds are converted where they are painted. Pure: no other part of the program needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,19 @@ char asciiFallback(uint8_t byte);
 
 // Shown for a character that cannot be shown, and for bytes that are no UTF-8.
 constexpr char32_t kReplacement = 0xFFFD;
+
+// One character at the front of UTF-8 text (which is not empty): its code point and how many
+// bytes it takes. A malformed sequence (a byte no character starts with, an overlong form, a
+// surrogate, a value beyond U+10FFFF) gives kReplacement for its first byte alone, so reading
+// goes on at the next byte. When the text ends inside a sequence that more bytes could still
+// complete, `cut` is set and length covers the rest of the text: a reader of a stream keeps
+// those bytes for the next read; decodeUtf8 takes them as malformed.
+struct Utf8Char {
+  char32_t ch = kReplacement;
+  size_t length = 1;
+  bool cut = false;
+};
+Utf8Char readUtf8(std::string_view text);
 
 // The characters of UTF-8 text; each byte of a malformed sequence becomes kReplacement.
 std::u32string decodeUtf8(std::string_view text);
