@@ -61,8 +61,8 @@ void BM_SelectShip(benchmark::State& state) {
   app::ShipWindow& w = editor.slot.get();
   int i = 0;
   for (auto _ : state) {
-    w.lbShips.setListIndex(i);
-    i = (i + 1) % w.lbShips.listCount();
+    w.get<forms::ListBox>("lbShips").setListIndex(i);
+    i = (i + 1) % w.get<forms::ListBox>("lbShips").listCount();
   }
 }
 BENCHMARK(BM_SelectShip)->Unit(benchmark::kMicrosecond);
@@ -100,8 +100,8 @@ void BM_PaintMainWindowForTheTerminal(benchmark::State& state) {
     if (full) {
       painter.invalidate();
     } else {
-      w.lbShips.setListIndex(i);
-      i = (i + 1) % w.lbShips.listCount();
+      w.get<forms::ListBox>("lbShips").setListIndex(i);
+      i = (i + 1) % w.get<forms::ListBox>("lbShips").listCount();
     }
     const std::string out = painter.frame(editor.desktop.render(), 0, 0, std::nullopt);
     bytes = out.size();

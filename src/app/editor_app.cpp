@@ -88,10 +88,10 @@ void EditorApp::bindMenus() {
   on("FileShipRestore", [this] { transfer_.get().open(false); });
   on("FileShipImport", [this] { import_.get().open(); });
   on("FilePrint", [this] { printReport(); });
-  on("PrintSetupLPT1", [this] { choosePrintPort(state_, 1); });
-  on("PrintSetupLPT2", [this] { choosePrintPort(state_, 2); });
-  on("PrintSetupLPT3", [this] { choosePrintPort(state_, 3); });
-  on("PrintSetupFile", [this] { choosePrintFile(state_, desktop_.prompter()); });
+  on("PrintSetupLPT1", [this] { choosePrintPort(printSetup_, 1); });
+  on("PrintSetupLPT2", [this] { choosePrintPort(printSetup_, 2); });
+  on("PrintSetupLPT3", [this] { choosePrintPort(printSetup_, 3); });
+  on("PrintSetupFile", [this] { choosePrintFile(printSetup_, desktop_.prompter()); });
   on("PilotMenu", [this] { pilot_.get().open(); });
   on("FileExit", [this] { confirmExit(); });
   on("WeaponsMenuChoose", [this] { weaponChoice_.get().open(); });
@@ -107,7 +107,7 @@ std::string EditorApp::aboutText(long long freeMemory) {
       "The Varkel editor project",
       "A terminal editor for Varkel ship data",
       "",
-      "Made from a written description",
+      "For the players and modders of Varkel",
       "",
       "Free to use and to pass on",
       "No warranty of any kind:",
@@ -149,13 +149,10 @@ void EditorApp::printReport() {
   window.setCaption("Printing Data. Please wait...");
   desktop_.refresh();
 
-  std::array<std::string, kStatusCaptionCount> captions;
-  const auto labels = window.statusLabels();
-  for (size_t i = 0; i < captions.size(); ++i) captions[i] = labels[i]->caption();
-  const ShipReportInput input =
-      reportInputFrom(state_, window.lbOpenFile.caption(), captions, options_.clock);
+  const ShipReportInput input = reportInputFrom(state_, state_.currentFileName,
+                                                statusCaptionsFor(state_.settings), options_.clock);
   const platform::IoResult result =
-      printShipReport(state_.printDestination, input, detailed, options_.printerDeviceDir);
+      printShipReport(printSetup_.destination, input, detailed, options_.printerDeviceDir);
 
   window.setCaption(caption);
   desktop_.setPointer(forms::MousePointer::Default);
@@ -163,7 +160,7 @@ void EditorApp::printReport() {
     desktop_.prompter().messageBox(result.error, "Print Error", forms::kMbOk);
     return;
   }
-  const platform::PrintTarget target = platform::resolvePrintTarget(state_.printDestination);
+  const platform::PrintTarget target = platform::resolvePrintTarget(printSetup_.destination);
   desktop_.showStatus((target.port || !target.append ? "Report sent to " : "Report appended to ") +
                       target.shown);
 }
@@ -174,7 +171,7 @@ void EditorApp::showShip(int index) {
 
 std::string EditorApp::longNameText() const {
   const ShipWindow* window = mainWindow_.peek();
-  return window ? window->tbLongName.text() : std::string();
+  return window ? window->longNameText() : std::string();
 }
 
 dialogs::MainWindowLink::OpenOutcome EditorApp::openShipFile(const dialogs::FileChoice& choice) {

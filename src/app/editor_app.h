@@ -37,6 +37,7 @@ class EditorApp : public dialogs::MainWindowLink {
   void start();
 
   shipdata::ProgramState& state() { return state_; }
+  PrintSetup& printSetup() { return printSetup_; }
   forms::Desktop& desktop() { return desktop_; }
   ShipWindow& mainWindow() { return mainWindow_.get(); }
   const dialogs::DialogServices& services() const { return services_; }
@@ -76,6 +77,7 @@ class EditorApp : public dialogs::MainWindowLink {
   forms::Desktop& desktop_;
   EditorAppOptions options_;
   shipdata::ProgramState state_;
+  PrintSetup printSetup_;
   dialogs::DialogServices services_;
   forms::FormSlot<ShipWindow> mainWindow_;
   forms::FormSlot<dialogs::FileDialog> fileDialog_;

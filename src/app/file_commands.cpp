@@ -83,7 +83,7 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   data.siteBytes = shipdata::siteBytesFor(*data.release, data.settings);
   data.identity = w.identity;
   state.onDisk = std::move(data);
-  window.showSettings(state.settings, forms::kGreen);
+  window.showSavedSettings();
   if (forms::Desktop* desktop = window.desktop())
     desktop->showStatus("Saved " + state.currentFileName);
   return true;
@@ -129,17 +129,9 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
       return Outcome::Invalid;
   }
 
-  const shipdata::ReleaseInfo* release = read.data.release;
   const shipdata::Recovery recovery = read.recovery;
   state.adopt(std::move(read.data), name, platform::absolutePath(path));
-  window.fillShipList(release);
-  window.lbShips.setListIndex(-1);
-  state.currentShip = 0;
-  window.showShipAsRead(0);
-  window.showSettings(state.settings, forms::kGreen);
-  window.lbFileVersion.setCaption(std::string(release->label));
-  window.lbOpenFile.setCaption(state.currentFileName);
-  window.enableFileMenus();
+  window.showOpenedFile();
   dialogs::tellRecovery(prompter, recovery, shown(name), "Version Info...");
   return Outcome::Opened;
 }
@@ -153,7 +145,7 @@ void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prom
       prompter.messageBox(std::string("About to save changes!") + kCr + "     Are you sure?    ",
                           "Save Changes...", kYesNoSecondDefault);
   if (answer == forms::kIdYes) writeTables(state, window, prompter, DiskCheck::AsOpened);
-  window.lbOpenFile.setCaption(state.currentFileName);
+  window.showOpenFileName();
 }
 
 bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Prompter& prompter,
@@ -221,8 +213,7 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
     state.currentFilePath = oldPath;
     return false;
   }
-  window.lbOpenFile.setCaption(state.currentFileName);
-  state.fileDialogMode = 0;
+  window.showOpenFileName();
   return true;
 }
 

@@ -253,7 +253,28 @@ void ShipWindow::onLoad() {
     desk->setSchemeColor(sc::kMenuHighlightText, forms::kBlack);
     desk->setSchemeColor(sc::kDisabledText, forms::kBlack);
   }
-  state_.printDestination = "LPT1";
+}
+
+void ShipWindow::showOpenedFile() {
+  fillShipList(state_.release);
+  lbShips.setListIndex(-1);
+  showShipAsRead(state_.currentShip);
+  showSettings(state_.settings, forms::kGreen);
+  lbFileVersion.setCaption(state_.release ? std::string(state_.release->label) : std::string());
+  showOpenFileName();
+  enableFileMenus();
+}
+
+void ShipWindow::showSavedSettings() {
+  showSettings(state_.settings, forms::kGreen);
+}
+
+void ShipWindow::showOpenFileName() {
+  lbOpenFile.setCaption(state_.currentFileName);
+}
+
+const std::string& ShipWindow::longNameText() const {
+  return tbLongName.text();
 }
 
 std::array<forms::TextBox*, 11> ShipWindow::allBoxes() const {

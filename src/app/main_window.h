@@ -38,9 +38,16 @@ class ShipWindow : public forms::Form {
   // beyond the box's range that a commit would bring within it.
   std::optional<shipdata::ShipRecord> recordWithEdits() const;
 
-  // The six status labels, in the order unlimited lasers, projectiles, timer, laser rapid
-  // fire, projectile rapid fire, InstaLok; each shows " ON" / " OFF" in a colour.
-  std::array<forms::Label*, 6> statusLabels() const;
+  // The file the state now holds, just read: its ship list (nothing selected), ship 0 with
+  // every stored character, its settings as read, its release and name, and the menus that
+  // need an open file.
+  void showOpenedFile();
+  // The settings as just written (every status label in green).
+  void showSavedSettings();
+  // The open file's name, as the state holds it.
+  void showOpenFileName();
+  // What the long-name box holds now.
+  const std::string& longNameText() const;
   // Shows all six settings (the timer label reads " ON" while the timer runs) in `color`.
   void showSettings(const shipdata::GlobalSettings& settings, uint8_t color);
   // Enables the menus that need an open file (Weapons, Options, Save, Save As, Transfer, Print).
@@ -48,6 +55,15 @@ class ShipWindow : public forms::Form {
   // Fills the ship list with the texts for a release (or the 17 standard ones when null).
   void fillShipList(const shipdata::ReleaseInfo* release);
 
+ protected:
+  void onLoad() override;
+
+ private:
+  // The six status labels, in the order unlimited lasers, projectiles, timer, laser rapid
+  // fire, projectile rapid fire, InstaLok; each shows " ON" / " OFF" in a colour.
+  std::array<forms::Label*, 6> statusLabels() const;
+
+  // The controls, in the order they are built; other code reaches them by name only.
   forms::ListBox& lbShips;
   forms::TextBox& tbShortName;
   forms::TextBox& tbLongName;
@@ -69,10 +85,6 @@ class ShipWindow : public forms::Form {
   forms::Label& laPRFStatus;
   forms::Label& laILStatus;
 
- protected:
-  void onLoad() override;
-
- private:
   // Builders used while the control references are bound.
   forms::TextBox& captionedBox(std::string name, forms::Place place, std::string caption,
                                forms::Place captionPlace, uint8_t captionColor);

@@ -4,13 +4,13 @@
 
 namespace app {
 
-void choosePrintPort(shipdata::ProgramState& state, int port) {
+void choosePrintPort(PrintSetup& setup, int port) {
   if (port < 1 || port > 3) return;
-  state.printDestination = "LPT" + std::to_string(port);
+  setup.destination = "LPT" + std::to_string(port);
 }
 
-void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter) {
-  state.printDestination =
+void choosePrintFile(PrintSetup& setup, forms::Prompter& prompter) {
+  setup.destination =
       prompter.inputBox("Enter name of output file", "Print to File", "SHIPINFO.OUT");
 }
 
@@ -32,7 +32,7 @@ ShipReportInput reportInputFrom(const shipdata::ProgramState& state, std::string
   ShipReportInput in;
   in.ships = state.shipTable;
   in.racks = state.rackTable;
-  in.shipCount = state.shipCount;
+  in.shipCount = static_cast<int>(state.shipTable.size());
   in.openFileCaption = std::move(openFileCaption);
   in.statusCaptions = std::move(statusCaptions);
   in.timestamp = clock ? clock() : platform::localDateTimeNow();

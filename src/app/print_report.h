@@ -12,11 +12,16 @@
 
 namespace app {
 
+// Where File > Print sends the report, for the run: "LPT1" at every start.
+struct PrintSetup {
+  std::string destination = "LPT1";
+};
+
 // Print Setup > LPT1 / LPT2 / LPT3 (port 1-3; anything else is ignored).
-void choosePrintPort(shipdata::ProgramState& state, int port);
+void choosePrintPort(PrintSetup& setup, int port);
 // Print Setup > File: the input box's text becomes the destination unchanged; a cancelled
 // box gives the empty destination, which is the first parallel port.
-void choosePrintFile(shipdata::ProgramState& state, forms::Prompter& prompter);
+void choosePrintFile(PrintSetup& setup, forms::Prompter& prompter);
 
 using ReportClock = std::function<ReportTimestamp()>;
 

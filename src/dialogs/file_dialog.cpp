@@ -57,14 +57,14 @@ void FileDialog::showForOpen() {
   show();
   setCaption("Open File...");
   // A Save As left pending in this dialog must not turn this Open into a copy.
-  services_.state.fileDialogMode = 0;
+  mode_ = Mode::Open;
 }
 
 void FileDialog::showForSaveAs() {
   File1.refresh();
   show();
   setCaption("Save As...");
-  services_.state.fileDialogMode = 1;
+  mode_ = Mode::SaveAs;
 }
 
 FileChoice FileDialog::choice() const {
@@ -82,14 +82,14 @@ void FileDialog::takeNameBox() {
 }
 
 void FileDialog::ok() {
-  if (services_.state.fileDialogMode == 1) {
+  if (mode_ == Mode::SaveAs) {
     const std::string& typed = tbFilename.text();
     if (typed.empty() || typed == " ") return;
     setCaption("Save As...");
     takeNameBox();
     if (!services_.main.saveShipFileAs(choice())) return;
     tbFilename.setText("");
-    services_.state.fileDialogMode = 0;
+    mode_ = Mode::Open;
     close();
     return;
   }
@@ -105,7 +105,7 @@ void FileDialog::ok() {
 void FileDialog::cancel() {
   tbFilename.setText("");
   hide();
-  services_.state.fileDialogMode = 0;
+  mode_ = Mode::Open;
   unload();
 }
 

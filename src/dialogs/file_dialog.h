@@ -1,6 +1,6 @@
 // The file dialog (form `Fopen`) of File > Open and File > Save As. Which of the two its OK
-// does is decided by state.fileDialogMode when OK is pressed: 1 Save As, anything else Open.
-// Each of the two menu items sets the mode, so OK does what the dialog was last shown for.
+// does is decided by its mode when OK is pressed. Each of the two menu items sets the mode, so
+// OK does what the dialog was last shown for.
 #pragma once
 
 #include "dialogs/dialog_services.h"
@@ -12,10 +12,13 @@ class FileDialog : public forms::Form {
  public:
   explicit FileDialog(const DialogServices& services);
 
-  // File > Open: re-read the file list, show, caption "Open File...", fileDialogMode = 0.
+  enum class Mode { Open, SaveAs };
+
+  // File > Open: re-read the file list, show, caption "Open File...", mode Open.
   void showForOpen();
-  // File > Save As: the same with "Save As...", then fileDialogMode = 1.
+  // File > Save As: the same with "Save As...", then mode SaveAs.
   void showForSaveAs();
+  Mode mode() const { return mode_; }
 
   forms::Label& Label1;
   forms::TextBox& tbFilename;
@@ -40,6 +43,7 @@ class FileDialog : public forms::Form {
   FileChoice choice() const;
 
   DialogServices services_;
+  Mode mode_ = Mode::Open;
 };
 
 }  // namespace dialogs

@@ -83,7 +83,7 @@ void TransferDialog::transfer() {
   const int source = toUserDefined ? standard : userDefined;
   const int dest = toUserDefined ? userDefined : standard;
   const auto inTable = [&](int i) {
-    return i >= 0 && i < state.shipCount && static_cast<size_t>(i) < state.shipTable.size() &&
+    return i >= 0 && i < state.shipCount() && static_cast<size_t>(i) < state.shipTable.size() &&
            static_cast<size_t>(i) < state.rackTable.size();
   };
   if (!inTable(source) || !inTable(dest)) {

@@ -7,9 +7,6 @@ void ProgramState::adopt(ShipFileData data, std::string fileName, std::string fi
   release = data.release;
   shipTable = std::move(data.ships);
   rackTable = std::move(data.racks);
-  shipCount = release ? release->shipCount : static_cast<int>(shipTable.size());
-  releaseCode = release ? std::string(release->releaseCode) : std::string();
-  shipTableOffset = release ? release->shipTableOffset : 0;
   settings = data.settings;
   currentShip = 0;
   currentFileName = std::move(fileName);

@@ -77,21 +77,18 @@ struct ShipFileData {
 struct ProgramState {
   ShipTable shipTable;
   RackTable rackTable;
-  int shipCount = 0;
-  std::string releaseCode;
-  uint32_t shipTableOffset = 0;
-  const ReleaseInfo* release = nullptr;
+  const ReleaseInfo* release = nullptr;  // its ship count, code and table offset among the rest
   int currentShip = 0;
   std::string currentFileName;  // as the user gave it (upper case), for display
   std::string currentFilePath;  // absolute path of the file that was read; saves go here
-  int fileDialogMode = 0;       // 0 open, 1 save as
-  std::string printDestination = "LPT1";
   GlobalSettings settings;
   // The open file as last read or saved: its tables, what its sites held and which file it
   // was. A save checks the file against it; the tables are unsaved while they differ from it.
   ShipFileData onDisk;
 
   bool fileOpen() const { return release != nullptr; }
+  // The open file's number of ships; 0 while none is open.
+  int shipCount() const { return release ? release->shipCount : 0; }
   ShipRecord& ship(int i) { return shipTable.at(static_cast<size_t>(i)); }
   const ShipRecord& ship(int i) const { return shipTable.at(static_cast<size_t>(i)); }
   RackPosition& rack(int i, int j) {

@@ -14,6 +14,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "app/print_report.h"
+#include "app/status_labels.h"
 #include "dialogs/import_dialog.h"
 #include "dialogs/pilot_dialog.h"
 #include "forms/boxes.h"
@@ -53,7 +54,7 @@ class FaultTest : public ::testing::Test, protected testsupport::DialogHarness {
     dialogs::FileChoice choice{"GAME.OVL", "", "/", dir_.path()};
     ASSERT_EQ(app::openShipFile(state, window(), prompter, choice),
               dialogs::MainWindowLink::OpenOutcome::Opened);
-    window().tbHull.setText("1234");
+    window().get<forms::TextBox>("tbHull").setText("1234");
     prompter.clearShown();
   }
   void saveAs(const std::string& name, const std::string& directory) {
@@ -253,9 +254,9 @@ TEST_F(FaultTest, SaveThatTheFileDidNotKeepIsReported) {
     SCOPED_TRACE(c.name);
     openGame();  // GAME.OVL afresh
     state.settings.unlimitedLasers = !state.settings.unlimitedLasers;
-    window().laULStatus.setForeColor(forms::kYellow);
+    window().get<forms::Label>("laULStatus").setForeColor(forms::kYellow);
     std::vector<uint8_t> colours;
-    for (const auto* label : window().statusLabels()) colours.push_back(label->foreColor());
+    for (const auto* label : apptest::statusLabels(window())) colours.push_back(label->foreColor());
     const Tree before = snapshot(dir_.path());
 
     if (c.saveAs) {
@@ -275,7 +276,7 @@ TEST_F(FaultTest, SaveThatTheFileDidNotKeepIsReported) {
         << lastBox().text;
     EXPECT_NE(lastBox().text.find(c.saveAs ? "COPY.OVL" : "GAME.OVL"), std::string::npos);
     std::vector<uint8_t> after;
-    for (const auto* label : window().statusLabels()) after.push_back(label->foreColor());
+    for (const auto* label : apptest::statusLabels(window())) after.push_back(label->foreColor());
     EXPECT_EQ(after, colours);
   }
 }

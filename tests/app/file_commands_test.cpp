@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/status_labels.h"
 #include "forms/boxes.h"
 #include "platform/file_system.h"
 #include "shipdata/number_text.h"
@@ -66,7 +67,6 @@ class FileCommandsTest : public ::testing::Test {
                              FileChoice{platform::toUpper(typed), listed, "/", dir});
   }
   bool saveAs(const std::string& typed, const std::string& dir) {
-    state_.fileDialogMode = 1;
     return app::saveShipFileAs(state_, window_, prompter_,
                                FileChoice{platform::toUpper(typed), "", "/", dir});
   }
@@ -82,7 +82,7 @@ class FileCommandsTest : public ::testing::Test {
     return bytes;
   }
   void expectLabels(const std::vector<std::string>& captions, uint8_t color) {
-    auto labels = window_.statusLabels();
+    auto labels = apptest::statusLabels(window_);
     for (size_t i = 0; i < labels.size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(labels[i]->caption(), captions[i]);
@@ -134,41 +134,42 @@ TEST_F(FileCommandsTest, OpensEveryReleaseAndFillsTheMainWindow) {
     testsupport::TempDir dir;
     makeFile(dir, "game.ovl", rel(c.code), 11, c.settings);
     state_.currentShip = 4;
-    window_.lbShips.setListIndex(4);  // a selection from before
+    window_.get<forms::ListBox>("lbShips").setListIndex(4);  // a selection from before
     prompter_.clearShown();
 
     ASSERT_EQ(open("game.ovl", dir.path()), Outcome::Opened);
     EXPECT_TRUE(prompter_.shown().empty());
-    EXPECT_EQ(window_.lbShips.listCount(), c.items);
-    EXPECT_EQ(window_.lbShips.list(0), "Varkel");
-    EXPECT_EQ(window_.lbShips.list(17), c.item17);
-    EXPECT_EQ(window_.lbShips.list(c.items - 1), "User Def #5");
-    EXPECT_EQ(window_.lbShips.listIndex(), -1);
-    EXPECT_EQ(state_.shipCount, c.items);
-    EXPECT_EQ(state_.releaseCode, c.code);
+    EXPECT_EQ(window_.get<forms::ListBox>("lbShips").listCount(), c.items);
+    EXPECT_EQ(window_.get<forms::ListBox>("lbShips").list(0), "Varkel");
+    EXPECT_EQ(window_.get<forms::ListBox>("lbShips").list(17), c.item17);
+    EXPECT_EQ(window_.get<forms::ListBox>("lbShips").list(c.items - 1), "User Def #5");
+    EXPECT_EQ(window_.get<forms::ListBox>("lbShips").listIndex(), -1);
+    EXPECT_EQ(state_.shipCount(), c.items);
+    EXPECT_EQ(std::string(state_.release->releaseCode), c.code);
     EXPECT_EQ(state_.currentShip, 0);
     EXPECT_EQ(state_.currentFileName, "GAME.OVL");
     EXPECT_EQ(state_.currentFilePath, dir.file("game.ovl"));
     EXPECT_EQ(state_.settings, c.settings);
     EXPECT_EQ(platform::currentDirectory(), dir.path());
-    EXPECT_EQ(window_.lbOpenFile.caption(), "GAME.OVL");
-    EXPECT_EQ(window_.lbFileVersion.caption(), rel(c.code).label);
+    EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "GAME.OVL");
+    EXPECT_EQ(window_.get<forms::Label>("lbFileVersion").caption(), rel(c.code).label);
     expectLabels(c.captions, 2);
     for (const char* menu :
          {"WeaponsMenu", "OptionsMenu", "FileSave", "FileSaveAs", "FileShipTransfer", "FilePrint"})
       EXPECT_TRUE(window_.menuBar().item(menu).enabled()) << menu;
     // Ship 0's boxes: the names with every stored character, fill included.
-    EXPECT_EQ(window_.tbShortName.text(), "VK ");
-    EXPECT_EQ(window_.tbLongName.text(), "Varkel Mk II" + std::string(12, ' '));
-    EXPECT_EQ(window_.tbEnginePower.text(), "1200");
-    EXPECT_EQ(window_.tbFwdShield.text(), "-250");
-    EXPECT_EQ(window_.tbRearShield.text(), "1500");
-    EXPECT_EQ(window_.tbHull.text(), "700");
-    EXPECT_EQ(window_.tbSpeed.text(), "90");
-    EXPECT_EQ(window_.tbAccel.text(), "12");
-    EXPECT_EQ(window_.tbRoll.text(), "34");
-    EXPECT_EQ(window_.tbPitch.text(), "56");
-    EXPECT_EQ(window_.tbCPFileName.text(), std::string("CPVK "));
+    EXPECT_EQ(window_.get<forms::TextBox>("tbShortName").text(), "VK ");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbLongName").text(),
+              "Varkel Mk II" + std::string(12, ' '));
+    EXPECT_EQ(window_.get<forms::TextBox>("tbEnginePower").text(), "1200");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbFwdShield").text(), "-250");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbRearShield").text(), "1500");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbHull").text(), "700");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbSpeed").text(), "90");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbAccel").text(), "12");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbRoll").text(), "34");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbPitch").text(), "56");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbCPFileName").text(), std::string("CPVK "));
     EXPECT_EQ(state_.ship(1), testsupport::sampleShip(1, 11));
   }
 }
@@ -178,7 +179,8 @@ TEST_F(FileCommandsTest, NulFilledLongNameShowsItsFillBytes) {
   opt.ships[0].longName = testsupport::field<24>("Short", '\0');
   dir_.write("NUL.OVL", testsupport::makeShipFile(rel("1.1"), 5, opt));
   ASSERT_EQ(open("NUL.OVL", dir_.path()), Outcome::Opened);
-  EXPECT_EQ(window_.tbLongName.text(), std::string("Short") + std::string(19, '\0'));
+  EXPECT_EQ(window_.get<forms::TextBox>("tbLongName").text(),
+            std::string("Short") + std::string(19, '\0'));
 }
 
 TEST_F(FileCommandsTest, NameChoiceAndCaseOnDisk) {
@@ -199,7 +201,7 @@ TEST_F(FileCommandsTest, NameChoiceAndCaseOnDisk) {
     SCOPED_TRACE(c.typed);
     ASSERT_EQ(open(c.typed, dir_.path(), c.listed), Outcome::Opened);
     EXPECT_EQ(state_.currentFileName, c.opened);
-    EXPECT_EQ(window_.lbOpenFile.caption(), c.opened);
+    EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), c.opened);
     EXPECT_EQ(state_.currentFilePath, dir_.file(c.onDisk));
   }
 }
@@ -242,8 +244,8 @@ TEST_F(FileCommandsTest, FailedOpenKeepsEverythingAsItWas) {
   ASSERT_EQ(open("GOOD.OVL", dir_.path()), Outcome::Opened);
   // Pending edits in the boxes and a selection survive the failed open as well.
   state_.ship(2).hull = 4321;
-  window_.tbHull.setText("999");
-  const std::string list = listText(window_.lbShips);
+  window_.get<forms::TextBox>("tbHull").setText("999");
+  const std::string list = listText(window_.get<forms::ListBox>("lbShips"));
   const shipdata::ShipTable ships = state_.shipTable;
   const shipdata::RackTable racks = state_.rackTable;
   const std::string path = state_.currentFilePath;
@@ -256,14 +258,14 @@ TEST_F(FileCommandsTest, FailedOpenKeepsEverythingAsItWas) {
     EXPECT_EQ(prompter_.shown()[0].text, c.text);
     EXPECT_EQ(prompter_.shown()[0].title, "Version Info...");
     EXPECT_EQ(prompter_.shown()[0].type, 0);
-    EXPECT_EQ(listText(window_.lbShips), list);
+    EXPECT_EQ(listText(window_.get<forms::ListBox>("lbShips")), list);
     EXPECT_EQ(state_.shipTable, ships);
     EXPECT_EQ(state_.rackTable, racks);
-    EXPECT_EQ(state_.releaseCode, "1.1a");
+    EXPECT_EQ(std::string(state_.release->releaseCode), "1.1a");
     EXPECT_EQ(state_.currentFileName, "GOOD.OVL");
     EXPECT_EQ(state_.currentFilePath, path);
-    EXPECT_EQ(window_.lbOpenFile.caption(), "GOOD.OVL");
-    EXPECT_EQ(window_.tbHull.text(), "999");
+    EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "GOOD.OVL");
+    EXPECT_EQ(window_.get<forms::TextBox>("tbHull").text(), "999");
   }
 }
 
@@ -271,12 +273,12 @@ TEST_F(FileCommandsTest, SaveYesWritesOnlyTheEditedFieldsAndTurnsLabelsGreen) {
   const std::string path = makeFile(dir_, "ship.ovl", rel("1.2"), 21);
   const std::vector<uint8_t> original = readFile(path);
   ASSERT_EQ(open("SHIP.OVL", dir_.path()), Outcome::Opened);
-  window_.tbEnginePower.setText("12.5");  // halves to even: 12
-  window_.tbAccel.setText("300");         // range check: 255
-  window_.tbShortName.setText("ABCDE");   // cut to three
-  window_.tbLongName.setText("Twenty Characters Ok  ");
+  window_.get<forms::TextBox>("tbEnginePower").setText("12.5");  // halves to even: 12
+  window_.get<forms::TextBox>("tbAccel").setText("300");         // range check: 255
+  window_.get<forms::TextBox>("tbShortName").setText("ABCDE");   // cut to three
+  window_.get<forms::TextBox>("tbLongName").setText("Twenty Characters Ok  ");
   state_.settings.instaLok = true;
-  window_.laILStatus.setForeColor(14);
+  window_.get<forms::Label>("laILStatus").setForeColor(14);
 
   save(forms::kIdYes);
   ASSERT_EQ(prompter_.shown().size(), 1u);
@@ -291,10 +293,11 @@ TEST_F(FileCommandsTest, SaveYesWritesOnlyTheEditedFieldsAndTurnsLabelsGreen) {
   ship0.longName = testsupport::field<24>("Twenty Characters Ok", '\0');
   const std::vector<uint8_t> afterFirst = readFile(path);
   EXPECT_EQ(afterFirst, expectedAfterSave(original, rel("1.2"), ship0));
-  EXPECT_EQ(window_.tbLongName.text(), std::string("Twenty Characters Ok") + std::string(4, '\0'));
-  EXPECT_EQ(window_.tbShortName.text(), "ABC");
+  EXPECT_EQ(window_.get<forms::TextBox>("tbLongName").text(),
+            std::string("Twenty Characters Ok") + std::string(4, '\0'));
+  EXPECT_EQ(window_.get<forms::TextBox>("tbShortName").text(), "ABC");
   expectLabels({" OFF", " OFF", " ON", " OFF", " OFF", " ON"}, 2);
-  EXPECT_EQ(window_.lbOpenFile.caption(), "SHIP.OVL");
+  EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "SHIP.OVL");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("SHIP.OVL")));  // the lower-case file only
 
   save(forms::kIdYes);
@@ -305,18 +308,19 @@ TEST_F(FileCommandsTest, SaveNoWritesNothingButTidiesAndCommits) {
   const std::string path = makeFile(dir_, "SHIP.OVL", rel("1.0"));
   const std::vector<uint8_t> original = readFile(path);
   ASSERT_EQ(open("SHIP.OVL", dir_.path()), Outcome::Opened);
-  window_.tbHull.setText("13.5");
-  window_.tbLongName.setText("Renamed  ");
-  window_.lbOpenFile.setCaption("");
-  window_.laULStatus.setForeColor(14);
+  window_.get<forms::TextBox>("tbHull").setText("13.5");
+  window_.get<forms::TextBox>("tbLongName").setText("Renamed  ");
+  window_.get<forms::Label>("lbOpenFile").setCaption("");
+  window_.get<forms::Label>("laULStatus").setForeColor(14);
 
   save(forms::kIdNo);
   EXPECT_EQ(readFile(path), original);
   EXPECT_EQ(state_.ship(0).hull, 14);
   EXPECT_EQ(state_.ship(0).longName, testsupport::field<24>("Renamed", '\0'));
-  EXPECT_EQ(window_.tbLongName.text(), std::string("Renamed") + std::string(17, '\0'));
-  EXPECT_EQ(window_.lbOpenFile.caption(), "SHIP.OVL");
-  EXPECT_EQ(window_.laULStatus.foreColor(), 14);
+  EXPECT_EQ(window_.get<forms::TextBox>("tbLongName").text(),
+            std::string("Renamed") + std::string(17, '\0'));
+  EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "SHIP.OVL");
+  EXPECT_EQ(window_.get<forms::Label>("laULStatus").foreColor(), 14);
 }
 
 TEST_F(FileCommandsTest, SettingsOnOffAndOddSitesAreWrittenBack) {
@@ -347,7 +351,7 @@ TEST_F(FileCommandsTest, SaveGoesToTheFileThatWasReadWhateverTheCurrentDirectory
   const std::vector<uint8_t> decoyBytes = readFile(decoy);
   ASSERT_EQ(open("SHIP.OVL", dir_.path()), Outcome::Opened);
   ASSERT_TRUE(platform::setCurrentDirectory(other.path()).ok());  // as the import dialog may
-  window_.tbSpeed.setText("77");
+  window_.get<forms::TextBox>("tbSpeed").setText("77");
   save(forms::kIdYes);
   EXPECT_EQ(readFile(decoy), decoyBytes);
   EXPECT_EQ(shipdata::readShipFile(path).data.ships[0].speed, 77);
@@ -377,7 +381,7 @@ TEST_F(FileCommandsTest, SaveIntoAChangedFileWritesNothingAndSaysSo) {
     c.spoil(path);
     const bool existed = std::filesystem::exists(path);
     const std::vector<uint8_t> spoilt = existed ? readFile(path) : std::vector<uint8_t>{};
-    window_.laUPStatus.setForeColor(14);
+    window_.get<forms::Label>("laUPStatus").setForeColor(14);
     prompter_.clearShown();
 
     save(forms::kIdYes);
@@ -389,7 +393,7 @@ TEST_F(FileCommandsTest, SaveIntoAChangedFileWritesNothingAndSaysSo) {
     if (existed) {
       EXPECT_EQ(readFile(path), spoilt);
     }
-    EXPECT_EQ(window_.laUPStatus.foreColor(), 14);
+    EXPECT_EQ(window_.get<forms::Label>("laUPStatus").foreColor(), 14);
   }
 }
 
@@ -398,7 +402,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesIntoAnotherDirectoryAndWritesTheCopy) {
   const std::vector<uint8_t> original = readFile(source);
   testsupport::TempDir target;
   ASSERT_EQ(open("SRC.OVL", dir_.path()), Outcome::Opened);
-  window_.tbRoll.setText("99");
+  window_.get<forms::TextBox>("tbRoll").setText("99");
   state_.settings.timerStopped = true;
 
   ASSERT_TRUE(saveAs("copy.ovl", target.path()));
@@ -409,12 +413,11 @@ TEST_F(FileCommandsTest, SaveAsCopiesIntoAnotherDirectoryAndWritesTheCopy) {
   EXPECT_EQ(readFile(target.file("COPY.OVL")), expectedAfterSave(original, rel("1.0"), ship0));
   EXPECT_EQ(state_.currentFileName, "COPY.OVL");
   EXPECT_EQ(state_.currentFilePath, target.file("COPY.OVL"));
-  EXPECT_EQ(state_.fileDialogMode, 0);
-  EXPECT_EQ(window_.lbOpenFile.caption(), "COPY.OVL");
+  EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "COPY.OVL");
   expectLabels({" OFF", " OFF", " OFF", " OFF", " OFF", " OFF"}, 2);
 
   // Later saves go into the copy.
-  window_.tbRoll.setText("98");
+  window_.get<forms::TextBox>("tbRoll").setText("98");
   save(forms::kIdYes);
   EXPECT_EQ(readFile(source), original);
   EXPECT_EQ(shipdata::readShipFile(target.file("COPY.OVL")).data.ships[0].roll, 98);
@@ -424,7 +427,7 @@ TEST_F(FileCommandsTest, SaveAsOntoTheOpenFileWritesWithoutQuestionOrCopy) {
   const std::string path = makeFile(dir_, "self.ovl", rel("1.1"));
   const std::vector<uint8_t> original = readFile(path);
   ASSERT_EQ(open("SELF.OVL", dir_.path()), Outcome::Opened);
-  window_.tbPitch.setText("7");
+  window_.get<forms::TextBox>("tbPitch").setText("7");
   ASSERT_TRUE(saveAs("Self.Ovl", dir_.path()));
   EXPECT_TRUE(prompter_.shown().empty());
   shipdata::ShipRecord ship0 = nulFilled(firstShip());
@@ -463,7 +466,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnotherExistingFileAsksFirst) {
 TEST_F(FileCommandsTest, ACurrentFolderThatCannotBeToldOpensAndSavesNothing) {
   const std::string source = makeFile(dir_, "SRC.OVL", rel("1.2"));
   ASSERT_EQ(open("SRC.OVL", dir_.path()), Outcome::Opened);
-  window_.tbHull.setText("1234");
+  window_.get<forms::TextBox>("tbHull").setText("1234");
   const std::vector<uint8_t> bytes = readFile(source);
   const shipdata::ShipTable ships = state_.shipTable;
   testsupport::enterRemovedFolder(dir_.path());
@@ -531,7 +534,6 @@ TEST_F(FileCommandsTest, SaveAsFailuresReportAndKeepTheOpenFile) {
     EXPECT_FALSE(std::filesystem::exists(target.file("NEW.OVL")));
     EXPECT_EQ(state_.currentFileName, "SRC.OVL");
     EXPECT_EQ(state_.currentFilePath, source);
-    EXPECT_EQ(state_.fileDialogMode, 1);  // the dialog stays open in Save As mode
   }
 }
 
@@ -580,7 +582,7 @@ TEST_F(ChangedOnDiskTest, ASaveAsksBeforeWritingOverAFileChangedSinceItWasOpened
       const std::string other = makeFile(dir, "OTHER.OVL", rel("1.1"), 9);
       const std::vector<uint8_t> otherBytes = readFile(other);
       ASSERT_EQ(open("GAME.OVL", dir.path()), Outcome::Opened);
-      window_.tbHull.setText("1234");
+      window_.get<forms::TextBox>("tbHull").setText("1234");
       c.change(dir, other);
       prompter_.clearShown();
 
@@ -607,7 +609,7 @@ TEST_F(ChangedOnDiskTest, AnUnchangedFileIsSavedWithoutTheQuestionAgainAndAgain)
   makeFile(dir_, "GAME.OVL", rel("1.2"), 4);
   ASSERT_EQ(open("GAME.OVL", dir_.path()), Outcome::Opened);
   for (const char* hull : {"111", "222"}) {
-    window_.tbHull.setText(hull);
+    window_.get<forms::TextBox>("tbHull").setText(hull);
     prompter_.clearShown();
     save(forms::kIdYes);
     EXPECT_EQ(prompter_.shown().size(), 1u) << "only the save's own question";

@@ -228,7 +228,7 @@ void openEditedGame(World& w) {
   dialogs::FileChoice choice{"GAME.OVL", "", "/", w.dir.path()};
   ASSERT_EQ(app::openShipFile(w.state, w.window(), w.prompter, choice),
             dialogs::MainWindowLink::OpenOutcome::Opened);
-  w.window().tbHull.setText("1234");
+  w.window().get<forms::TextBox>("tbHull").setText("1234");
   w.window().tidyAndStoreForSave();
   w.state.settings.instaLok = true;
   w.state.settings.unlimitedLasers = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor_app.h"
+#include "app/status_labels.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
 #include "shipdata/ship_file.h"
@@ -75,12 +76,12 @@ class MainWindowTest : public ::testing::Test {
     window().fillShipList(state().release);
     window().ShowShip(0);
     window().showSettings(state().settings, forms::kGreen);
-    window().lbFileVersion.setCaption(std::string(release.label));
-    window().lbOpenFile.setCaption("GAME.OVL");
+    window().get<forms::Label>("lbFileVersion").setCaption(std::string(release.label));
+    window().get<forms::Label>("lbOpenFile").setCaption("GAME.OVL");
     window().enableFileMenus();
   }
 
-  void select(int index) { window().lbShips.setListIndex(index); }
+  void select(int index) { window().get<forms::ListBox>("lbShips").setListIndex(index); }
 
   testsupport::TempDir files;
   testsupport::TempDir devices;
@@ -104,16 +105,16 @@ TEST_F(MainWindowTest, StartScreenMatchesSnapshotAndColours) {
   auto cellOf = [&](const forms::Control& c, int dc = 0) {
     return screen.at(c.screenRow(), c.screenCol() + dc);
   };
-  EXPECT_EQ(window().laULStatus.screenRow(), 4 + 4 + 1 + 0);  // frame interior
-  EXPECT_EQ(cellOf(window().laULStatus, 1).fg, forms::kBlack);
-  EXPECT_EQ(cellOf(window().laULStatus, 1).bg, forms::kLightGrey);
-  EXPECT_EQ(window().laULStatus.caption(), " OFF");
+  EXPECT_EQ(window().get<forms::Label>("laULStatus").screenRow(), 4 + 4 + 1 + 0);  // frame interior
+  EXPECT_EQ(cellOf(window().get<forms::Label>("laULStatus"), 1).fg, forms::kBlack);
+  EXPECT_EQ(cellOf(window().get<forms::Label>("laULStatus"), 1).bg, forms::kLightGrey);
+  EXPECT_EQ(window().get<forms::Label>("laULStatus").caption(), " OFF");
   EXPECT_EQ(screen.at(4, 9 + 1 + 25 + 1).fg, forms::kRed) << "\" S Name\" label";
   EXPECT_EQ(screen.at(4 + 9, 9 + 1 + 25 + 1).fg, forms::kBlue) << "\" Power\" label";
   EXPECT_EQ(screen.at(4 + 9, 9 + 1 + 43 + 1).fg, forms::kGreen) << "\" FShld\" label";
   EXPECT_EQ(screen.at(4 + 17, 9 + 1 + 1 + 1).fg, forms::kWhite) << "\" Open File:\" label";
-  EXPECT_EQ(window().lbOpenFile.foreColor(), forms::kRed);
-  EXPECT_EQ(state().printDestination, "LPT1");
+  EXPECT_EQ(window().get<forms::Label>("lbOpenFile").foreColor(), forms::kRed);
+  EXPECT_EQ(editor->printSetup().destination, "LPT1");
 }
 
 TEST_F(MainWindowTest, ScreenAfterOpeningMatchesSnapshot) {
@@ -136,21 +137,24 @@ TEST_F(MainWindowTest, FileLabelsShowTheWholeReleaseAndMarkACutName) {
   openFixture("1.1a");
   // The longest release label, whole: 25 cells from interior column 37.
   const std::string version = "V1.1a (Imp Pursuit w/fix)";
-  ASSERT_EQ(window().lbFileVersion.caption(), version);
+  ASSERT_EQ(window().get<forms::Label>("lbFileVersion").caption(), version);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    window().lbOpenFile.setCaption(c.fileName);
+    window().get<forms::Label>("lbOpenFile").setCaption(c.fileName);
     const forms::Screen& screen = desktop.render();
-    const int row = window().lbOpenFile.screenRow();
+    const int row = window().get<forms::Label>("lbOpenFile").screenRow();
     std::u32string shown;
-    for (int i = 0; i < 14; ++i) shown += screen.at(row, window().lbOpenFile.screenCol() + i).ch;
+    for (int i = 0; i < 14; ++i)
+      shown += screen.at(row, window().get<forms::Label>("lbOpenFile").screenCol() + i).ch;
     EXPECT_EQ(shown, c.openFileShows);
     std::string versionShown;
     for (int i = 0; i < 25; ++i)
-      versionShown += forms::asciiOf(screen.at(row, window().lbFileVersion.screenCol() + i).ch);
+      versionShown += forms::asciiOf(
+          screen.at(row, window().get<forms::Label>("lbFileVersion").screenCol() + i).ch);
     EXPECT_EQ(versionShown, version);
     // The window's right border follows at once.
-    EXPECT_EQ(window().lbFileVersion.screenCol() + 25, window().left() + window().width() - 1);
+    EXPECT_EQ(window().get<forms::Label>("lbFileVersion").screenCol() + 25,
+              window().left() + window().width() - 1);
   }
 }
 
@@ -256,7 +260,7 @@ TEST_F(MainWindowTest, PrintSetupWorksBeforeAnyFileWhilePrintIsDisabled) {
   desktop.key(KeyEvent{'F', kAltBit, 0});
   desktop.key(forms::charKey('s'));
   desktop.key(forms::charKey('2'));
-  EXPECT_EQ(state().printDestination, "LPT2");
+  EXPECT_EQ(editor->printSetup().destination, "LPT2");
   desktop.key(KeyEvent{'F', kAltBit, 0});
   desktop.key(forms::charKey('p'));  // Print: disabled, nothing asked
   EXPECT_TRUE(prompter.shown().empty());
@@ -361,20 +365,20 @@ TEST_F(MainWindowTest, SelectingAShipStoresTheNumericBoxes) {
 TEST_F(MainWindowTest, NamesAreCutFilledAndShownWithoutTrailingBlanks) {
   openFixture();
   select(0);
-  window().tbShortName.setText("AB");
-  window().tbLongName.setText(std::string(30, 'L'));
-  window().tbCPFileName.setText("COCKPIT");
+  window().get<forms::TextBox>("tbShortName").setText("AB");
+  window().get<forms::TextBox>("tbLongName").setText(std::string(30, 'L'));
+  window().get<forms::TextBox>("tbCPFileName").setText("COCKPIT");
   select(1);
   const shipdata::ShipRecord& r = state().ship(0);
   EXPECT_EQ(std::string(r.shortName.data(), 3), "AB ");
   EXPECT_EQ(std::string(r.longName.data(), 24), std::string(24, 'L'));
   EXPECT_EQ(std::string(r.cockpitFile.data(), 5), "COCKP");
 
-  window().tbLongName.setText("Short");
+  window().get<forms::TextBox>("tbLongName").setText("Short");
   select(0);
-  EXPECT_EQ(window().tbShortName.text(), "AB");
-  EXPECT_EQ(window().tbLongName.text(), std::string(24, 'L'));
-  EXPECT_EQ(window().tbCPFileName.text(), "COCKP");
+  EXPECT_EQ(window().get<forms::TextBox>("tbShortName").text(), "AB");
+  EXPECT_EQ(window().get<forms::TextBox>("tbLongName").text(), std::string(24, 'L'));
+  EXPECT_EQ(window().get<forms::TextBox>("tbCPFileName").text(), "COCKP");
   EXPECT_EQ(std::string(state().ship(1).longName.data(), 24), "Short" + std::string(19, ' '));
 }
 
@@ -387,35 +391,35 @@ TEST_F(MainWindowTest, ShowShipWritesDecimalsAndKeepsOtherFillBytes) {
   r.forwardShield = -5;
   r.acceleration = 255;
   window().ShowShip(2);
-  EXPECT_EQ(window().tbShortName.text(), std::string("X\0\0", 3));
-  EXPECT_EQ(window().tbLongName.text(), "Name");
-  EXPECT_EQ(window().tbCPFileName.text(), "CP   ");
-  EXPECT_EQ(window().tbFwdShield.text(), "-5");
-  EXPECT_EQ(window().tbAccel.text(), "255");
+  EXPECT_EQ(window().get<forms::TextBox>("tbShortName").text(), std::string("X\0\0", 3));
+  EXPECT_EQ(window().get<forms::TextBox>("tbLongName").text(), "Name");
+  EXPECT_EQ(window().get<forms::TextBox>("tbCPFileName").text(), "CP   ");
+  EXPECT_EQ(window().get<forms::TextBox>("tbFwdShield").text(), "-5");
+  EXPECT_EQ(window().get<forms::TextBox>("tbAccel").text(), "255");
 }
 
 TEST_F(MainWindowTest, DoubleClickSelectsTwiceStoringWhatWasShown) {
   openFixture();
   select(1);
-  window().tbHull.setText("  42.5xyz");
-  window().tbShortName.setText("ABCD");
-  window().lbShips.fireDblClick();
+  window().get<forms::TextBox>("tbHull").setText("  42.5xyz");
+  window().get<forms::TextBox>("tbShortName").setText("ABCD");
+  window().get<forms::ListBox>("lbShips").fireDblClick();
   EXPECT_EQ(state().ship(1).hull, 42);
-  EXPECT_EQ(window().tbHull.text(), "42");
-  EXPECT_EQ(window().tbShortName.text(), "ABC");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "42");
+  EXPECT_EQ(window().get<forms::TextBox>("tbShortName").text(), "ABC");
   const shipdata::ShipRecord after = state().ship(1);
-  window().lbShips.fireDblClick();
+  window().get<forms::ListBox>("lbShips").fireDblClick();
   EXPECT_EQ(state().ship(1), after);
-  EXPECT_EQ(window().tbHull.text(), "42");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "42");
 }
 
 TEST_F(MainWindowTest, SelectingWithoutAFileDoesNothing) {
   window().fillShipList(nullptr);
-  EXPECT_EQ(window().lbShips.listCount(), 17);
-  window().tbHull.setText("5");
+  EXPECT_EQ(window().get<forms::ListBox>("lbShips").listCount(), 17);
+  window().get<forms::TextBox>("tbHull").setText("5");
   select(3);
   EXPECT_TRUE(state().shipTable.empty());
-  EXPECT_EQ(window().tbHull.text(), "5");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "5");
 }
 
 struct StepCase {
@@ -454,19 +458,20 @@ TEST_F(MainWindowTest, ArrowKeysStepNumericBoxes) {
 
 TEST_F(MainWindowTest, OtherKeysAndTextBoxesAreNotStepped) {
   openFixture();
-  window().tbHull.setText("12");
-  window().tbHull.setFocus();
-  window().tbHull.setSelStart(2);
+  window().get<forms::TextBox>("tbHull").setText("12");
+  window().get<forms::TextBox>("tbHull").setFocus();
+  window().get<forms::TextBox>("tbHull").setSelStart(2);
   desktop.key(KeyEvent{forms::key::kLeft, 0, 0});
   desktop.key(KeyEvent{forms::key::kPageUp, 0, 0});
-  EXPECT_EQ(window().tbHull.text(), "12");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "12");
   desktop.key(forms::charKey('3'));
-  EXPECT_EQ(window().tbHull.text(), "132") << "ordinary editing still works";
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "132") << "ordinary editing still works";
 
-  window().tbShortName.setText("5");
-  window().tbShortName.setFocus();
+  window().get<forms::TextBox>("tbShortName").setText("5");
+  window().get<forms::TextBox>("tbShortName").setFocus();
   desktop.key(KeyEvent{forms::key::kUp, 0, 0});
-  EXPECT_EQ(window().tbShortName.text(), "5") << "names are not numeric boxes";
+  EXPECT_EQ(window().get<forms::TextBox>("tbShortName").text(), "5")
+      << "names are not numeric boxes";
 }
 
 TEST_F(MainWindowTest, FocusSelectsTheWholeText) {
@@ -475,7 +480,7 @@ TEST_F(MainWindowTest, FocusSelectsTheWholeText) {
     auto* box = dynamic_cast<forms::TextBox*>(c);
     if (!box) continue;
     SCOPED_TRACE(box->name());
-    window().lbShips.setFocus();
+    window().get<forms::ListBox>("lbShips").setFocus();
     box->setText("1234");
     box->setFocus();
     EXPECT_EQ(box->selLength(), 4);
@@ -486,7 +491,7 @@ TEST_F(MainWindowTest, FocusSelectsTheWholeText) {
 // caret where it is clicked.
 TEST_F(MainWindowTest, EnteringABoxByKeyboardSelectsItAllAClickPlacesTheCaret) {
   openFixture();
-  forms::TextBox& power = window().tbEnginePower;
+  forms::TextBox& power = window().get<forms::TextBox>("tbEnginePower");
   const int textRow = power.screenRow() + 1, textCol = power.screenCol() + 1;
   const struct {
     const char* name;
@@ -504,20 +509,20 @@ TEST_F(MainWindowTest, EnteringABoxByKeyboardSelectsItAllAClickPlacesTheCaret) {
        "9", "9"},
       {"Tab forward into it",
        [&] {
-         window().tbCPFileName.setFocus();
+         window().get<forms::TextBox>("tbCPFileName").setFocus();
          desktop.key(KeyEvent{forms::key::kTab, 0, 0});
        },
        "77", "77"},
       {"click after its second digit",
        [&] {
-         window().lbShips.setFocus();
+         window().get<forms::ListBox>("lbShips").setFocus();
          desktop.mouse(forms::MouseEvent{forms::MouseEvent::Kind::Press, textRow, textCol + 2});
        },
        "5", "1059"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    window().lbShips.setFocus();
+    window().get<forms::ListBox>("lbShips").setFocus();
     power.setText("109");
     c.enter();
     ASSERT_EQ(window().focused(), &power);
@@ -529,18 +534,19 @@ TEST_F(MainWindowTest, EnteringABoxByKeyboardSelectsItAllAClickPlacesTheCaret) {
 TEST_F(MainWindowTest, SaveTidyingFillsLongNameWithNulAndChecksRanges) {
   openFixture();
   select(3);
-  window().tbShortName.setText("WXYZ");
-  window().tbLongName.setText(std::string(20, 'N') + "  ");
-  window().tbCPFileName.setText("ABCDEFG");
-  window().tbSpeed.setText("99999");
-  window().tbRoll.setText("-7");
-  window().tbPitch.setText("256");
+  window().get<forms::TextBox>("tbShortName").setText("WXYZ");
+  window().get<forms::TextBox>("tbLongName").setText(std::string(20, 'N') + "  ");
+  window().get<forms::TextBox>("tbCPFileName").setText("ABCDEFG");
+  window().get<forms::TextBox>("tbSpeed").setText("99999");
+  window().get<forms::TextBox>("tbRoll").setText("-7");
+  window().get<forms::TextBox>("tbPitch").setText("256");
   window().tidyAndStoreForSave();
 
   const std::string nulFilled = std::string(20, 'N') + std::string(4, '\0');
-  EXPECT_EQ(window().tbLongName.text(), nulFilled) << "the box receives the result";
-  EXPECT_EQ(window().tbSpeed.text(), "32000");
-  EXPECT_EQ(window().tbPitch.text(), "255");
+  EXPECT_EQ(window().get<forms::TextBox>("tbLongName").text(), nulFilled)
+      << "the box receives the result";
+  EXPECT_EQ(window().get<forms::TextBox>("tbSpeed").text(), "32000");
+  EXPECT_EQ(window().get<forms::TextBox>("tbPitch").text(), "255");
   const shipdata::ShipRecord& r = state().ship(3);
   EXPECT_EQ(std::string(r.shortName.data(), 3), "WXY");
   EXPECT_EQ(std::string(r.longName.data(), 24), nulFilled);
@@ -550,9 +556,9 @@ TEST_F(MainWindowTest, SaveTidyingFillsLongNameWithNulAndChecksRanges) {
   EXPECT_EQ(r.pitch, 255);
   EXPECT_EQ(state().ship(2), testsupport::sampleShips(*state().release)[2]) << "others untouched";
 
-  window().tbLongName.setText(std::string(30, 'Q'));
+  window().get<forms::TextBox>("tbLongName").setText(std::string(30, 'Q'));
   window().tidyAndStoreForSave();
-  EXPECT_EQ(window().tbLongName.text(), std::string(24, 'Q'));
+  EXPECT_EQ(window().get<forms::TextBox>("tbLongName").text(), std::string(24, 'Q'));
 }
 
 struct OptionCase {
@@ -585,7 +591,7 @@ TEST_F(MainWindowTest, OptionsItemsSetLabelAndFlag) {
     const shipdata::GlobalSettings before = state().settings;
     const shipdata::ShipTable ships = state().shipTable;
     item(c.item).onClick();
-    const auto labels = window().statusLabels();
+    const auto labels = apptest::statusLabels(window());
     EXPECT_EQ(labels[c.label]->caption(), c.caption);
     EXPECT_EQ(labels[c.label]->foreColor(), forms::kYellow);
     EXPECT_EQ(state().settings.*c.flag, c.value);
@@ -608,35 +614,35 @@ TEST_F(MainWindowTest, ShowSettingsShowsTimerAsRunning) {
   s.instaLok = true;
   window().showSettings(s, forms::kGreen);
   std::vector<std::string> captions;
-  for (auto* label : window().statusLabels()) captions.push_back(label->caption());
+  for (auto* label : apptest::statusLabels(window())) captions.push_back(label->caption());
   EXPECT_EQ(captions, (std::vector<std::string>{" OFF", " OFF", " OFF", " OFF", " OFF", " ON"}));
   s.timerStopped = false;
   window().showSettings(s, forms::kGreen);
-  EXPECT_EQ(window().laUTStatus.caption(), " ON");
+  EXPECT_EQ(window().get<forms::Label>("laUTStatus").caption(), " ON");
 }
 
 TEST_F(MainWindowTest, PrintSetupChoosesTheDestination) {
   item("PrintSetupLPT3").onClick();
-  EXPECT_EQ(state().printDestination, "LPT3");
+  EXPECT_EQ(editor->printSetup().destination, "LPT3");
   item("PrintSetupLPT1").onClick();
-  EXPECT_EQ(state().printDestination, "LPT1");
+  EXPECT_EQ(editor->printSetup().destination, "LPT1");
   prompter.queueInput("report.txt");
   item("PrintSetupFile").onClick();
-  EXPECT_EQ(state().printDestination, "report.txt");
+  EXPECT_EQ(editor->printSetup().destination, "report.txt");
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.shown()[0].text, "Enter name of output file");
   EXPECT_EQ(prompter.shown()[0].title, "Print to File");
   EXPECT_EQ(prompter.shown()[0].proposed, "SHIPINFO.OUT");
   prompter.queueInput(std::nullopt);
   item("PrintSetupFile").onClick();
-  EXPECT_EQ(state().printDestination, "");
+  EXPECT_EQ(editor->printSetup().destination, "");
 }
 
 TEST_F(MainWindowTest, PrintAsksShowsBusyStateAndRestoresIt) {
   RecordingFrontEnd front(desktop);
   desktop.setFrontEnd(&front);
   openFixture();
-  state().printDestination = files.file("SHIPS.TXT");
+  editor->printSetup().destination = files.file("SHIPS.TXT");
 
   prompter.queueAnswer(forms::kIdYes);
   item("FilePrint").onClick();
@@ -688,7 +694,7 @@ TEST_F(MainWindowTest, SaveShowsWhatWasSavedForAFewSeconds) {
 TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
   openFixture();
   const std::string destination = files.file("no-such-dir/OUT.TXT");
-  state().printDestination = destination;
+  editor->printSetup().destination = destination;
   item("FilePrint").onClick();
   ASSERT_EQ(prompter.shown().size(), 2u);
   const auto& error = prompter.shown()[1];
@@ -718,7 +724,7 @@ TEST_F(MainWindowTest, PrintToAPipeNobodyReadsIsReportedAndTheEditorGoesOn) {
   for (const std::string& destination : {pipe, std::string("LPT1")}) {
     SCOPED_TRACE(destination);
     prompter.clearShown();
-    state().printDestination = destination;
+    editor->printSetup().destination = destination;
     item("FilePrint").onClick();
     ASSERT_EQ(prompter.shown().size(), 2u);
     const auto& error = prompter.shown()[1];
@@ -730,7 +736,7 @@ TEST_F(MainWindowTest, PrintToAPipeNobodyReadsIsReportedAndTheEditorGoesOn) {
   }
 
   prompter.clearShown();
-  state().printDestination = files.file("SHIPS.TXT");
+  editor->printSetup().destination = files.file("SHIPS.TXT");
   item("FilePrint").onClick();
   EXPECT_EQ(prompter.shown().size(), 1u);
   EXPECT_FALSE(testsupport::readFile(files.file("SHIPS.TXT")).empty());
@@ -756,7 +762,6 @@ TEST_F(MainWindowTest, MenuItemsShowTheirDialogsModeless) {
   openFixture();
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.item);
-    state().fileDialogMode = 0;
     item(c.item).onClick();
     forms::Form* top = desktop.activeForm();
     ASSERT_NE(top, nullptr);
@@ -765,7 +770,10 @@ TEST_F(MainWindowTest, MenuItemsShowTheirDialogsModeless) {
       EXPECT_EQ(top->caption(), c.caption);
     }
     EXPECT_TRUE(window().visible()) << "the main window stays open";
-    EXPECT_EQ(state().fileDialogMode, std::string(c.item) == "FileSaveAs" ? 1 : 0);
+    if (std::string(c.form) == "Fopen")
+      EXPECT_EQ(editor->fileDialog().get().mode(), std::string(c.item) == "FileSaveAs"
+                                                       ? dialogs::FileDialog::Mode::SaveAs
+                                                       : dialogs::FileDialog::Mode::Open);
     top->hide();
   }
 }
@@ -773,12 +781,12 @@ TEST_F(MainWindowTest, MenuItemsShowTheirDialogsModeless) {
 TEST_F(MainWindowTest, LinkReachesTheMainWindow) {
   openFixture();
   dialogs::MainWindowLink& link = *editor;
-  window().tbLongName.setText("Typed but not stored");
+  window().get<forms::TextBox>("tbLongName").setText("Typed but not stored");
   EXPECT_EQ(link.longNameText(), "Typed but not stored");
   state().ship(4).hull = 1234;
   state().currentShip = 4;
   link.showShip(4);
-  EXPECT_EQ(window().tbHull.text(), "1234");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "1234");
 }
 
 }  // namespace

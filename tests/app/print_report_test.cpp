@@ -18,20 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PrintSetup, PortsAndFileName) {
-  shipdata::ProgramState state;
-  EXPECT_EQ(state.printDestination, "LPT1");
-  choosePrintPort(state, 3);
-  EXPECT_EQ(state.printDestination, "LPT3");
-  choosePrintPort(state, 2);
-  EXPECT_EQ(state.printDestination, "LPT2");
+  PrintSetup setup;
+  EXPECT_EQ(setup.destination, "LPT1");
+  choosePrintPort(setup, 3);
+  EXPECT_EQ(setup.destination, "LPT3");
+  choosePrintPort(setup, 2);
+  EXPECT_EQ(setup.destination, "LPT2");
 
   // The box's text is taken unchanged; cancelling gives the empty destination.
   for (const char* answer : {"my report.out", "lpt1:", ""}) {
     SCOPED_TRACE(answer);
     testsupport::ScriptedPrompter prompter;
     prompter.queueInput(answer);
-    choosePrintFile(state, prompter);
-    EXPECT_EQ(state.printDestination, answer);
+    choosePrintFile(setup, prompter);
+    EXPECT_EQ(setup.destination, answer);
     ASSERT_EQ(prompter.shown().size(), 1u);
     const auto& asked = prompter.shown()[0];
     EXPECT_EQ(asked.kind, testsupport::ScriptedPrompter::Shown::Kind::Input);
@@ -44,7 +44,6 @@ shipdata::ProgramState stateWithOneShip() {
   shipdata::ProgramState state;
   state.shipTable.resize(1);
   state.rackTable.resize(1);
-  state.shipCount = 1;
   state.shipTable[0].shortName = {'A', 'B', 'C'};
   state.shipTable[0].longName.fill(' ');
   state.rackTable[0][3].x = -7;

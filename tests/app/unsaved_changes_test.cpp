@@ -89,20 +89,21 @@ TEST_F(UnsavedChangesTest, AnEditIsAChangeUntilItIsUndoneByHand) {
     std::function<void(app::ShipWindow&)> edit, undo;
   };
   const Case cases[] = {
-      {"typed into a box, not committed", [](app::ShipWindow& w) { w.tbHull.setText("999"); },
-       [](app::ShipWindow& w) { w.tbHull.setText("317"); }},
+      {"typed into a box, not committed",
+       [](app::ShipWindow& w) { w.get<forms::TextBox>("tbHull").setText("999"); },
+       [](app::ShipWindow& w) { w.get<forms::TextBox>("tbHull").setText("317"); }},
       {"a name typed with blanks the record fills in anyway",
-       [](app::ShipWindow& w) { w.tbLongName.setText("Long Ship 1/4X"); },
-       [](app::ShipWindow& w) { w.tbLongName.setText("Long Ship 1/4   "); }},
+       [](app::ShipWindow& w) { w.get<forms::TextBox>("tbLongName").setText("Long Ship 1/4X"); },
+       [](app::ShipWindow& w) { w.get<forms::TextBox>("tbLongName").setText("Long Ship 1/4   "); }},
       {"committed by selecting another ship",
        [](app::ShipWindow& w) {
-         w.tbHull.setText("999");
-         w.lbShips.setListIndex(1);
+         w.get<forms::TextBox>("tbHull").setText("999");
+         w.get<forms::ListBox>("lbShips").setListIndex(1);
        },
        [](app::ShipWindow& w) {
-         w.lbShips.setListIndex(0);
-         w.tbHull.setText("317");
-         w.lbShips.setListIndex(1);
+         w.get<forms::ListBox>("lbShips").setListIndex(0);
+         w.get<forms::TextBox>("tbHull").setText("317");
+         w.get<forms::ListBox>("lbShips").setListIndex(1);
        }},
       {"a setting switched", [](app::ShipWindow& w) { w.menuBar().item("InstaLokOn").onClick(); },
        [](app::ShipWindow& w) { w.menuBar().item("InstaLokOff").onClick(); }},
@@ -110,7 +111,7 @@ TEST_F(UnsavedChangesTest, AnEditIsAChangeUntilItIsUndoneByHand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openGame();
-    EXPECT_EQ(window().tbHull.text(), "317");
+    EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "317");
     ASSERT_FALSE(editor->hasUnsavedChanges());
     c.edit(window());
     EXPECT_TRUE(editor->hasUnsavedChanges());
@@ -121,15 +122,15 @@ TEST_F(UnsavedChangesTest, AnEditIsAChangeUntilItIsUndoneByHand) {
 
 TEST_F(UnsavedChangesTest, TheHelpLineNamesTheModifiedFileBesideTheKeys) {
   openGame();
-  window().lbShips.setFocus();
+  window().get<forms::ListBox>("lbShips").setFocus();
   EXPECT_EQ(bottomRow(), " " + kKeys + " ") << "as before any change";
 
-  window().tbHull.setText("999");
+  window().get<forms::TextBox>("tbHull").setText("999");
   EXPECT_EQ(bottomRow(), " Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About" +
                              std::string(8, ' ') + "GAME.OVL Modified ");
-  window().tbHull.setFocus();
+  window().get<forms::TextBox>("tbHull").setFocus();
   type("5");  // the focused box's own hint on the left, the file still on the right
-  EXPECT_EQ(window().tbHull.text(), "5");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "5");
   EXPECT_EQ(bottomRow(), " Up/Down step 1, Shift 10, Ctrl 100, Shift+Ctrl 1000" +
                              std::string(10, ' ') + "GAME.OVL Modified ");
   press(forms::key::kBackspace);
@@ -144,28 +145,29 @@ TEST_F(UnsavedChangesTest, UntouchedBoxesAreNoChangeThoughTheirCommitWouldBe) {
   ships[0].rearShield = 32600;
   writeGame("GAME.OVL", 3, ships);
   openByDialog("GAME.OVL");
-  ASSERT_EQ(window().tbRearShield.text(), "32600");
+  ASSERT_EQ(window().get<forms::TextBox>("tbRearShield").text(), "32600");
   EXPECT_FALSE(editor->hasUnsavedChanges());
 
   const std::optional<shipdata::ShipRecord> committed = window().recordToCommit();
   ASSERT_TRUE(committed.has_value());
   EXPECT_EQ(committed->rearShield, 32000);
   EXPECT_EQ(committed->hull, 317);
-  EXPECT_EQ(window().tbRearShield.text(), "32600") << "the boxes stay as they are";
+  EXPECT_EQ(window().get<forms::TextBox>("tbRearShield").text(), "32600")
+      << "the boxes stay as they are";
   EXPECT_EQ(state().ship(0).rearShield, 32600) << "so does the table";
   EXPECT_FALSE(editor->hasUnsavedChanges());
 
   window().StoreShownShip();
   EXPECT_EQ(state().ship(0), *committed);
-  EXPECT_EQ(window().tbRearShield.text(), "32000");
+  EXPECT_EQ(window().get<forms::TextBox>("tbRearShield").text(), "32000");
   EXPECT_TRUE(editor->hasUnsavedChanges()) << "now the table differs from the file";
 }
 
 TEST_F(UnsavedChangesTest, ASaveLeavesNothingModified) {
   openGame();
-  window().tbHull.setText("999");
-  window().lbShips.setListIndex(2);
-  window().tbSpeed.setText("77");
+  window().get<forms::TextBox>("tbHull").setText("999");
+  window().get<forms::ListBox>("lbShips").setListIndex(2);
+  window().get<forms::TextBox>("tbSpeed").setText("77");
   ASSERT_TRUE(editor->hasUnsavedChanges());
 
   prompter.queueAnswer(forms::kIdNo);
@@ -178,7 +180,7 @@ TEST_F(UnsavedChangesTest, ASaveLeavesNothingModified) {
   EXPECT_EQ(state().ship(0).hull, 999);
   EXPECT_EQ(state().ship(2).speed, 77);
 
-  window().lbShips.setListIndex(0);  // the saved boxes commit what was saved
+  window().get<forms::ListBox>("lbShips").setListIndex(0);  // the saved boxes commit what was saved
   EXPECT_FALSE(editor->hasUnsavedChanges());
 }
 
@@ -205,7 +207,7 @@ TEST_F(UnsavedChangesTest, ExitSaysWhenChangesAreNotSaved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edited);
-    if (c.edited) window().tbPitch.setText("1");
+    if (c.edited) window().get<forms::TextBox>("tbPitch").setText("1");
     prompter.clearShown();
     prompter.queueAnswer(forms::kIdNo);
     click("FileExit");
@@ -223,8 +225,8 @@ TEST_F(UnsavedChangesTest, ExitSaysWhenChangesAreNotSaved) {
 TEST_F(UnsavedChangesTest, OpenAsksBeforeDiscardingAndNoKeepsEverything) {
   writeGame("OTHER.OVL", 9);
   openGame();
-  window().lbShips.setListIndex(1);
-  window().tbHull.setText("999");
+  window().get<forms::ListBox>("lbShips").setListIndex(1);
+  window().get<forms::TextBox>("tbHull").setText("999");
   const shipdata::ShipTable tables = state().shipTable;
   const std::vector<uint8_t> onDisk = testsupport::readFile(dir.file("GAME.OVL"));
 
@@ -238,8 +240,8 @@ TEST_F(UnsavedChangesTest, OpenAsksBeforeDiscardingAndNoKeepsEverything) {
   EXPECT_EQ(state().currentFileName, "GAME.OVL");
   EXPECT_EQ(state().shipTable, tables);
   EXPECT_EQ(state().currentShip, 1);
-  EXPECT_EQ(window().tbHull.text(), "999");
-  EXPECT_EQ(window().lbOpenFile.caption(), "GAME.OVL");
+  EXPECT_EQ(window().get<forms::TextBox>("tbHull").text(), "999");
+  EXPECT_EQ(window().get<forms::Label>("lbOpenFile").caption(), "GAME.OVL");
   EXPECT_TRUE(editor->hasUnsavedChanges());
   ASSERT_TRUE(editor->fileDialog().loaded());
   dialogs::FileDialog& dialog = editor->fileDialog().get();

@@ -108,7 +108,7 @@ TEST_P(OpenWhileSaveAsPending, OpensAndNeverCopies) {
 
   menu('F', "a");  // Save As: the dialog comes up and waits
   ASSERT_EQ(desktop.activeForm()->caption(), "Save As...");
-  ASSERT_EQ(state().fileDialogMode, 1);
+  ASSERT_EQ(editor->fileDialog().get().mode(), dialogs::FileDialog::Mode::SaveAs);
   backToMain();
   openByDialog(c.typed);
 
@@ -119,16 +119,17 @@ TEST_P(OpenWhileSaveAsPending, OpensAndNeverCopies) {
     EXPECT_TRUE(prompter.shown().empty())
         << "no replace question: " << (prompter.shown().empty() ? "" : prompter.shown()[0].text);
     EXPECT_EQ(state().currentFileName, "OTHER.OVL");
-    EXPECT_EQ(state().releaseCode, "1.0");
-    EXPECT_EQ(editor->mainWindow().lbOpenFile.caption(), "OTHER.OVL");
+    EXPECT_EQ(std::string(state().release->releaseCode), "1.0");
+    EXPECT_EQ(editor->mainWindow().get<forms::Label>("lbOpenFile").caption(), "OTHER.OVL");
     EXPECT_FALSE(editor->fileDialog().loaded());
   } else {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, "OVL File Not Found");
     EXPECT_EQ(state().currentFileName, "GAME.OVL");
-    EXPECT_EQ(state().releaseCode, "1.1");
+    EXPECT_EQ(std::string(state().release->releaseCode), "1.1");
   }
-  EXPECT_EQ(state().fileDialogMode, 0);
+  const dialogs::FileDialog* dialog = editor->fileDialog().peek();
+  EXPECT_TRUE(!dialog || dialog->mode() == dialogs::FileDialog::Mode::Open);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewAndExistingName, OpenWhileSaveAsPending,
@@ -186,8 +187,8 @@ TEST_F(WindowsAcrossFilesTest, ANameChosenFromTheListOpensThatVeryFile) {
     EXPECT_TRUE(prompter.shown().empty());
     EXPECT_FALSE(editor->fileDialog().loaded());
     EXPECT_EQ(state().currentFileName, c.opened);
-    EXPECT_EQ(state().releaseCode, c.release);
-    EXPECT_EQ(editor->mainWindow().lbOpenFile.caption(), c.opened);
+    EXPECT_EQ(std::string(state().release->releaseCode), c.release);
+    EXPECT_EQ(editor->mainWindow().get<forms::Label>("lbOpenFile").caption(), c.opened);
     backToMain();
   }
 }
@@ -206,7 +207,7 @@ TEST_P(TransferAfterAnotherFile, OffersAndCopiesTheNewFilesShips) {
   writeShipFile("OLD10.OVL", "1.0", 8);
 
   openByDialog("NEW12.OVL");
-  ASSERT_EQ(state().releaseCode, "1.2");
+  ASSERT_EQ(std::string(state().release->releaseCode), "1.2");
   menu('F', std::string("t") + c.item);
   ASSERT_EQ(desktop.activeForm()->name(), "Create");
   {
@@ -216,8 +217,8 @@ TEST_P(TransferAfterAnotherFile, OffersAndCopiesTheNewFilesShips) {
   }
   backToMain();
   openByDialog("OLD10.OVL");
-  ASSERT_EQ(state().releaseCode, "1.0");
-  ASSERT_EQ(state().shipCount, 22);
+  ASSERT_EQ(std::string(state().release->releaseCode), "1.0");
+  ASSERT_EQ(state().shipCount(), 22);
 
   menu('F', std::string("t") + c.item);
   forms::Form* dialog = desktop.activeForm();

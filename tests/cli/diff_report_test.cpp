@@ -133,7 +133,7 @@ TEST(ReportTest, ReportIsWhatPrintAppendsBriefAndDetailed) {
               dialogs::MainWindowLink::OpenOutcome::Opened);
     EXPECT_EQ(editor.state().currentFileName, "GAME.OVL");
     const std::string printed = dir.file(detailed ? "detailed.txt" : "brief.txt");
-    editor.state().printDestination = printed;
+    editor.printSetup().destination = printed;
     prompter.queueAnswer(detailed ? forms::kIdYes : forms::kIdNo);
     editor.printReport();
 

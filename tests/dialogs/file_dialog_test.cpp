@@ -90,7 +90,7 @@ TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {
   dialog().showForOpen();
   EXPECT_TRUE(dialog().visible());
   EXPECT_EQ(dialog().caption(), "Open File...");
-  EXPECT_EQ(state.fileDialogMode, 0);
+  EXPECT_EQ(dialog().mode(), dialogs::FileDialog::Mode::Open);
   EXPECT_EQ(dialog().Dir1.path(), dir_.path());
   EXPECT_EQ(dialog().File1.listCount(), 3);
   EXPECT_GE(fileIndex("alpha.ovl"), 0);
@@ -100,7 +100,7 @@ TEST_F(FileDialogTest, ShowForOpenAndSaveAsSetCaptionListsAndMode) {
   dir_.write("delta.ovl", std::vector<uint8_t>{1});
   dialog().showForSaveAs();
   EXPECT_EQ(dialog().caption(), "Save As...");
-  EXPECT_EQ(state.fileDialogMode, 1);
+  EXPECT_EQ(dialog().mode(), dialogs::FileDialog::Mode::SaveAs);
   EXPECT_GE(fileIndex("delta.ovl"), 0);
 }
 
@@ -125,7 +125,6 @@ TEST_F(FileDialogTest, EscInNameBoxCancelsAndResetsSaveAsMode) {
   dialog().setFocus(dialog().tbFilename);
   press(forms::key::kEscape);
   EXPECT_FALSE(slot.loaded());
-  EXPECT_EQ(state.fileDialogMode, 0);
   EXPECT_TRUE(link.savedAs.empty());
   // The next use starts fresh and OK opens rather than saves.
   dialog().showForOpen();
@@ -156,13 +155,13 @@ TEST_F(FileDialogTest, OkActsOnTheMenuItemTheDialogWasLastShownFor) {
         dialog().showForOpen();
     }
     EXPECT_EQ(dialog().caption(), c.savesAs ? "Save As..." : "Open File...");
-    EXPECT_EQ(state.fileDialogMode, c.savesAs ? 1 : 0);
+    EXPECT_EQ(dialog().mode(),
+              c.savesAs ? dialogs::FileDialog::Mode::SaveAs : dialogs::FileDialog::Mode::Open);
     dialog().tbFilename.setText("NEW.OVL");
     dialog().cbFOOK.click();
     EXPECT_EQ(link.savedAs.size(), c.savesAs ? 1u : 0u);
     EXPECT_EQ(link.opened.size(), c.savesAs ? 0u : 1u);
     EXPECT_FALSE(slot.loaded());
-    state.fileDialogMode = 0;
   }
 }
 
@@ -198,7 +197,6 @@ TEST_F(FileDialogTest, DoubleClickInSaveAsModeSavesUnderThatName) {
   ASSERT_EQ(link.savedAs.size(), 1u);
   EXPECT_EQ(link.savedAs[0].nameBoxText, "BETA.OVL");
   EXPECT_TRUE(link.opened.empty());
-  EXPECT_EQ(state.fileDialogMode, 0);
   EXPECT_FALSE(slot.loaded());
 }
 
@@ -235,7 +233,7 @@ TEST_F(FileDialogTest, SaveAsWithEmptyOrBlankBoxDoesNothing) {
     EXPECT_TRUE(link.savedAs.empty());
     EXPECT_TRUE(dialog().visible());
     EXPECT_EQ(dialog().caption(), "something else");
-    EXPECT_EQ(state.fileDialogMode, 1);
+    EXPECT_EQ(dialog().mode(), dialogs::FileDialog::Mode::SaveAs);
   }
 }
 
@@ -248,12 +246,11 @@ TEST_F(FileDialogTest, SaveAsSuccessClosesFailureStaysOpen) {
   EXPECT_EQ(link.savedAs[0].nameBoxText, "COPY.OVL");
   ASSERT_TRUE(slot.loaded());
   EXPECT_EQ(dialog().tbFilename.text(), "COPY.OVL");
-  EXPECT_EQ(state.fileDialogMode, 1);
+  EXPECT_EQ(dialog().mode(), dialogs::FileDialog::Mode::SaveAs);
 
   link.saveAsResult = true;
   dialog().cbFOOK.click();
   EXPECT_FALSE(slot.loaded());
-  EXPECT_EQ(state.fileDialogMode, 0);
 }
 
 TEST_F(FileDialogTest, DriveChangeShowsThatDrivesCurrentDirectoryAndItsFiles) {

@@ -48,7 +48,6 @@ class RackEditorTest : public ::testing::Test, protected testsupport::DialogHarn
     link.longName = "Assault Gunboat";
     state.shipTable.resize(3);
     state.rackTable.resize(3);
-    state.shipCount = 3;
   }
 
   shipdata::RackPosition& rack(int r, int ship = 0) { return state.rack(ship, r); }

@@ -17,7 +17,6 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
-#include "shipdata/releases.h"
 #include "support/file_tree.h"
 #include "support/kill_walk.h"
 #include "support/ship_fixture.h"
@@ -29,13 +28,23 @@ namespace faults = platform::faults;
 using Bytes = std::vector<uint8_t>;
 using Tree = testsupport::FileTree;
 
-// A ship data file in src/ to be copied to out/COPY.OVL, with what out/ held before.
+// Bytes of a file the size of a ship data file, different for each seed.
+Bytes someFile(uint32_t seed) {
+  Bytes bytes(190000);
+  for (uint8_t& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  return bytes;
+}
+
+// A file in src/ to be copied to out/COPY.OVL, with what out/ held before.
 struct CopyScene {
   testsupport::TempDir dir;
   std::string from = dir.file("src/GAME.OVL");
   std::string to = dir.file("out/COPY.OVL");
-  Bytes source = testsupport::makeShipFile(*shipdata::releaseByCode("1.2"), 21);
-  Bytes old = testsupport::makeShipFile(*shipdata::releaseByCode("1.1"), 22);
+  Bytes source = someFile(21);
+  Bytes old = someFile(22);
 
   // Lays out the files afresh; an existing target holds `old`.
   void prepare(bool targetExists) const {

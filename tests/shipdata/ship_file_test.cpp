@@ -522,12 +522,11 @@ TEST(ProgramState, AdoptReplacesEverythingOfTheOpenFile) {
 
   shipdata::ProgramState st;
   st.currentShip = 7;
-  st.fileDialogMode = 1;
   st.adopt(std::move(res.data), "X.OVL", dir.file("X.OVL"));
   EXPECT_TRUE(st.fileOpen());
-  EXPECT_EQ(st.shipCount, 23);
-  EXPECT_EQ(st.releaseCode, "1.2");
-  EXPECT_EQ(st.shipTableOffset, 181077u);
+  EXPECT_EQ(st.shipCount(), 23);
+  EXPECT_EQ(std::string(st.release->releaseCode), "1.2");
+  EXPECT_EQ(st.release->shipTableOffset, 181077u);
   EXPECT_EQ(st.currentShip, 0);
   EXPECT_EQ(st.currentFileName, "X.OVL");
   EXPECT_EQ(st.currentFilePath, dir.file("X.OVL"));
