@@ -11,6 +11,7 @@
 set -euo pipefail
 caller=$PWD  # the editor starts here, so its file dialog opens where the player is
 cd "$(dirname "$0")"
+source tools/newest_tool.sh
 
 # What building and running the editor needs; the tests, benchmarks, fuzzing and lint need the rest.
 run_packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
@@ -56,6 +57,8 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# clang++ by its plain name, else the newest clang++-NN; CMake reports it when there is none.
+clang_cxx() { newest_tool clang++ || echo clang++; }
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
@@ -82,7 +85,7 @@ case "$cmd" in
     ;;
   test-clang)
     install_missing "${packages[@]}"
-    CXX=clang++ build build-clang
+    CXX=$(clang_cxx) build build-clang
     ctest --test-dir build-clang --output-on-failure -j "$jobs"
     ;;
   test-asan)
@@ -95,7 +98,7 @@ case "$cmd" in
   fuzz)
     install_missing "${packages[@]}"
     secs=${2:-5}
-    CXX=clang++ build build-fuzz -DVARKEL_FUZZ=ON -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
+    CXX=$(clang_cxx) build build-fuzz -DVARKEL_FUZZ=ON -DVARKEL_TESTS=OFF -DVARKEL_BENCH=OFF
     crashed=0
     for f in build-fuzz/fuzz/fuzz_*; do
       [ -x "$f" ] || continue

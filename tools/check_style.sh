@@ -6,6 +6,13 @@
 # a BUILD_DIR, build-lint is configured with clang++ (configuring is enough, nothing is built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/newest_tool.sh
+
+# The clang tools by their plain names, else the newest versioned ones on PATH.
+tool() { newest_tool "$1" || { echo "check_style: no $1 on PATH" >&2; exit 1; }; }
+clang_format=$(tool clang-format)
+clang_tidy=$(command -v "$(tool clang-tidy)")
+run_clang_tidy=$(tool run-clang-tidy)
 
 fix=false
 if [[ ${1:-} == --fix ]]; then
@@ -19,23 +26,23 @@ status=0
 
 echo "== clang-format (${#sources[@]} files)"
 if $fix; then
-  clang-format -i "${sources[@]}"
-elif ! clang-format --dry-run -Werror "${sources[@]}"; then
+  "$clang_format" -i "${sources[@]}"
+elif ! "$clang_format" --dry-run -Werror "${sources[@]}"; then
   echo "Badly formatted files; tools/check_style.sh --fix reformats them."
   status=1
 fi
 
 echo "== clang-tidy"
 if [[ ! -f $build_dir/compile_commands.json ]]; then
-  CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  CXX=$(tool clang++) cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 # Only the project's own translation units (not those of a build folder inside the tree).
-if ! run-clang-tidy-14 -p "$build_dir" -j "$jobs" -quiet \
+if ! "$run_clang_tidy" -clang-tidy-binary "$clang_tidy" -p "$build_dir" -j "$jobs" -quiet \
   "^$PWD/(src|tests|bench|fuzz)/" >"$build_dir/clang-tidy.log" 2>&1; then
   # The findings without colours and without the per-file command and count lines.
   sed 's/\x1b\[[0-9;]*m//g' "$build_dir/clang-tidy.log" |
-    grep -v -e '^clang-tidy-14 ' -e 'warnings generated\.$' -e '^Suppressed ' \
+    grep -v -e "^$clang_tidy " -e 'warnings generated\.$' -e '^Suppressed ' \
       -e '^Use -header-filter' -e '^Running clang-tidy' || true
   echo "clang-tidy found problems (full log: $build_dir/clang-tidy.log)."
   status=1
