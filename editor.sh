@@ -14,8 +14,9 @@ cd "$(dirname "$0")"
 source tools/newest_tool.sh
 
 # What building and running the editor needs; the tests, benchmarks, fuzzing and lint need the rest.
-run_packages=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev
-              nlohmann-json3-dev libcli11-dev zlib1g-dev lld)
+# libchafa and libsixel are loaded at run time for pictures in pixels; building needs neither.
+run_packages=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev libcli11-dev zlib1g-dev
+              lld libchafa0 libsixel1)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
                clang-format clang-tidy)
 packages=("${run_packages[@]}" "${test_packages[@]}")
