@@ -128,18 +128,9 @@ ssize_t BinaryFile::writeAt(const uint8_t* bytes, size_t count, uint64_t offset)
 }
 
 std::optional<uint64_t> BinaryFile::size(IoResult* result) const {
-  if (result) result->error.clear();
-  if (memory_) return memory_->size();
-  if (fd_ < 0) {
-    setError(result, "File is not open");
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (sys::fstat(fd_, &st) != 0) {
-    setError(result, errorText(errno));
-    return std::nullopt;
-  }
-  return static_cast<uint64_t>(st.st_size);
+  const std::optional<FileIdentity> now = identity(result);
+  if (!now) return std::nullopt;
+  return now->size;
 }
 
 std::optional<FileIdentity> BinaryFile::identity(IoResult* result) const {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/descriptor_calls.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/memory_files.h"
@@ -13,9 +14,10 @@
 namespace platform {
 namespace {
 
-IoResult failure(int err) {
-  return {errorText(err), err};
-}
+using fd::baseName;
+using fd::closeFd;
+using fd::failure;
+using fd::syncFd;
 
 IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
@@ -31,28 +33,10 @@ IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
   return {};
 }
 
-IoResult syncFd(int fd) {
-  int r;
-  do {
-    r = sys::fsync(fd);
-  } while (r != 0 && errno == EINTR);
-  return r == 0 ? IoResult{} : failure(errno);
-}
-
-std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 // Writes `bytes` to an open descriptor and syncs it.
 IoResult writeAndSync(int fd, std::span<const uint8_t> bytes) {
   IoResult r = writeAll(fd, bytes);
   return r ? syncFd(fd) : r;
-}
-
-// close(2) is never retried: under Linux the descriptor is gone even after EINTR.
-IoResult closeFd(int fd, IoResult r) {
-  if (sys::close(fd) != 0 && r && errno != EINTR) r = failure(errno);
-  return r;
 }
 
 // The file made whole without a name, then linked in: nobody ever sees it half written, and a

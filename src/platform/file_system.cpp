@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "platform/binary_file.h"
+#include "platform/descriptor_calls.h"
+#include "platform/durable_file.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_files.h"
 
@@ -126,33 +128,11 @@ std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std
   return out;
 }
 
-IoResult failed(int err) {
-  return {errorText(err), err};
-}
-
-std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
-// Runs a system call again for as long as a signal interrupts it.
-template <class Call>
-auto retrying(Call call) {
-  decltype(call()) r;
-  do {
-    r = call();
-  } while (r < 0 && errno == EINTR);
-  return r;
-}
-
-IoResult syncFd(int fd) {
-  return retrying([&] { return sys::fsync(fd); }) == 0 ? IoResult{} : failed(errno);
-}
-
-// close(2) is never retried: under Linux the descriptor is gone even after EINTR.
-IoResult closeFd(int fd, IoResult r) {
-  if (sys::close(fd) != 0 && r && errno != EINTR) r = failed(errno);
-  return r;
-}
+using fd::baseName;
+using fd::closeFd;
+using fd::failure;
+using fd::retrying;
+using fd::syncFd;
 
 // The file being copied, open for reading.
 struct Source {
@@ -162,13 +142,13 @@ struct Source {
 };
 
 IoResult openSource(const std::string& path, Source& source) {
-  if (int err = faults::check(faults::Op::Open, path)) return failed(err);
+  if (int err = faults::check(faults::Op::Open, path)) return failure(err);
   source.fd = retrying([&] { return sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
-  if (source.fd < 0) return failed(errno);
+  if (source.fd < 0) return failure(errno);
   struct stat st {};
   IoResult r;
   if (sys::fstat(source.fd, &st) != 0)
-    r = failed(errno);
+    r = failure(errno);
   else if (!S_ISREG(st.st_mode))
     r = {"Not an ordinary file"};
   if (!r) {
@@ -189,7 +169,7 @@ IoResult copyRange(int from, int to, off_t offset, off_t end, std::vector<char>&
     const ssize_t got = sys::pread(from, piece.data(), want, offset);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return failed(errno);
+      return failure(errno);
     }
     if (got == 0) return {kSourceChanged};
     for (ssize_t done = 0; done < got;) {
@@ -197,7 +177,7 @@ IoResult copyRange(int from, int to, off_t offset, off_t end, std::vector<char>&
           sys::pwrite(to, piece.data() + done, static_cast<size_t>(got - done), offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return failed(errno);
+        return failure(errno);
       }
       if (n == 0) return {"Nothing could be written"};
       done += n;
@@ -210,7 +190,7 @@ IoResult copyRange(int from, int to, off_t offset, off_t end, std::vector<char>&
 // Copies the source's data into `to` in pieces of fixed size, leaving its holes as holes where
 // the file system tells where they are, and gives the copy the source's length.
 IoResult copyData(const Source& source, int to) {
-  if (int err = faults::checkFd(faults::Op::Write, to)) return failed(err);
+  if (int err = faults::checkFd(faults::Op::Write, to)) return failure(err);
   constexpr size_t kPiece = size_t{1} << 20;
   std::vector<char> piece(kPiece);
   bool holesKnown = true;
@@ -222,7 +202,7 @@ IoResult copyData(const Source& source, int to) {
       if (start >= 0) stop = sys::lseek(source.fd, start, SEEK_HOLE);
       if (start < 0 || stop < 0) {
         if (errno == ENXIO) return {kSourceChanged};
-        if (errno != EINVAL && errno != EOPNOTSUPP) return failed(errno);
+        if (errno != EINVAL && errno != EOPNOTSUPP) return failure(errno);
         holesKnown = false;  // this file system cannot tell: every byte is copied
         start = at;
         stop = source.size;
@@ -233,19 +213,8 @@ IoResult copyData(const Source& source, int to) {
     if (IoResult r = copyRange(source.fd, to, start, stop, piece); !r) return r;
     at = stop;
   }
-  if (retrying([&] { return sys::ftruncate(to, source.size); }) != 0) return failed(errno);
+  if (retrying([&] { return sys::ftruncate(to, source.size); }) != 0) return failure(errno);
   return {};
-}
-
-// Makes a folder record its entries on disk. Some file systems cannot sync a folder (EINVAL);
-// their entries are as safe as they can be made.
-IoResult syncFolder(const std::string& dir) {
-  const int fd =
-      retrying([&] { return sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return failed(errno);
-  IoResult r = syncFd(fd);
-  if (!r && r.code == EINVAL) r = {};
-  return closeFd(fd, r);
 }
 
 // A copy on its way to the target's name, and what of it is on disk so far.
@@ -277,16 +246,16 @@ std::string randomTail() {
 // Opens the file the copy is written into: unnamed where the system can make one, so that a
 // kill leaves nothing; else a hidden file beside the target, renamed over it at the end.
 IoResult createCopyFile(Copy& copy, bool unnamed) {
-  if (int err = faults::check(faults::Op::OpenWrite, copy.target)) return failed(err);
+  if (int err = faults::check(faults::Op::OpenWrite, copy.target)) return failure(err);
   if (unnamed) {
     copy.fd = retrying(
         [&] { return sys::open(copy.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
     if (copy.fd >= 0) return {};
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failed(errno);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure(errno);
   }
   std::string name = hiddenName(copy, "XXXXXX");
   copy.fd = sys::mkstemp(name.data());
-  if (copy.fd < 0) return failed(errno);
+  if (copy.fd < 0) return failure(errno);
   copy.name = name;
   return {};
 }
@@ -299,7 +268,7 @@ IoResult linkCopy(Copy& copy, const std::string& name) {
     // Without /proc the descriptor cannot be named; the folder itself is there.
     struct stat st {};
     if (err == ENOENT && sys::stat(copy.dir.c_str(), &st) == 0) copy.unnamedUnusable = true;
-    return failed(err);
+    return failure(err);
   }
   copy.name = name;
   return {};
@@ -318,9 +287,9 @@ IoResult linkHidden(Copy& copy) {
 // Puts the finished copy under the target's name: a new name is linked, and fails if a file
 // appeared there meanwhile; a hidden name is renamed over the target.
 IoResult nameAsTarget(Copy& copy) {
-  if (int err = faults::check(faults::Op::Rename, copy.target)) return failed(err);
+  if (int err = faults::check(faults::Op::Rename, copy.target)) return failure(err);
   if (copy.name.empty()) return linkCopy(copy, copy.target);
-  if (sys::rename(copy.name.c_str(), copy.target.c_str()) != 0) return failed(errno);
+  if (sys::rename(copy.name.c_str(), copy.target.c_str()) != 0) return failure(errno);
   copy.name = copy.target;
   return {};
 }
@@ -346,9 +315,9 @@ IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
   if (r) r = copyData(source, copy.fd);
   // A failed close may mean the bytes read were not all there: the copy would be wrong.
   r = closeFd(source.fd, r);
-  if (r && sys::fchmod(copy.fd, source.mode) != 0) r = failed(errno);
+  if (r && sys::fchmod(copy.fd, source.mode) != 0) r = failure(errno);
   if (r) {
-    if (int err = faults::checkFd(faults::Op::Sync, copy.fd)) r = failed(err);
+    if (int err = faults::checkFd(faults::Op::Sync, copy.fd)) r = failure(err);
   }
   if (r) r = syncFd(copy.fd);
   if (r && copy.name.empty()) r = copy.replaces ? linkHidden(copy) : nameAsTarget(copy);
@@ -357,7 +326,7 @@ IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
     copy.fd = -1;
   }
   if (r && copy.name != copy.target) r = nameAsTarget(copy);
-  if (r) r = syncFolder(copy.dir);
+  if (r) r = syncFolderOf(copy.target);
   return r ? r : undoCopy(copy, r);
 }
 

@@ -1,0 +1,42 @@
+// The small steps on file descriptors that the platform layer's file operations share: an
+// errno as a result, a call retried while a signal interrupts it, a sync and a close.
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "platform/io_result.h"
+
+namespace platform::fd {
+
+inline IoResult failure(int err) {
+  return {errorText(err), err};
+}
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class Call>
+auto retrying(Call call) {
+  decltype(call()) r;
+  do {
+    r = call();
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+inline IoResult syncFd(int fd) {
+  return retrying([&] { return sys::fsync(fd); }) == 0 ? IoResult{} : failure(errno);
+}
+
+// close(2) is never retried: under Linux the descriptor is gone even after EINTR. A failure
+// is reported only when nothing failed before.
+inline IoResult closeFd(int fd, IoResult r) {
+  if (sys::close(fd) != 0 && r && errno != EINTR) r = failure(errno);
+  return r;
+}
+
+inline std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+}  // namespace platform::fd
