@@ -186,11 +186,12 @@ IoResult BinaryFile::read(uint64_t offset, std::span<uint8_t> out) const {
   return {};
 }
 
-IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes) {
+IoResult BinaryFile::write(uint64_t offset, std::span<const uint8_t> bytes,
+                           std::optional<uint64_t> knownEnd) {
   if (!isOpen()) return {"File is not open"};
   if (bytes.empty()) return {};
   IoResult sized;
-  const std::optional<uint64_t> end = size(&sized);
+  const std::optional<uint64_t> end = knownEnd ? knownEnd : size(&sized);
   if (!end) return sized;
   if (offset > *end || bytes.size() > *end - offset) return {"Write past the end of the file"};
   if (int err = faults::checkFd(faults::Op::Write, fd_)) return {errorText(err)};

@@ -44,8 +44,10 @@ class BinaryFile {
   bool inMemory() const { return memory_ != nullptr; }
   // Reads exactly out.size() bytes at offset; a short read is an error.
   IoResult read(uint64_t offset, std::span<uint8_t> out) const;
-  // Writes at offset; refuses to write past the current end of the file.
-  IoResult write(uint64_t offset, std::span<const uint8_t> bytes);
+  // Writes at offset; refuses to write past the current end of the file, or past `knownEnd`
+  // where the caller has learned the length already and holds the file locked.
+  IoResult write(uint64_t offset, std::span<const uint8_t> bytes,
+                 std::optional<uint64_t> knownEnd = std::nullopt);
   // Flushes written data to disk (fsync); nothing to do when nothing was written since.
   IoResult sync();
   // Flushes written data to disk (fsync) and closes; reports a failure of either.

@@ -103,8 +103,12 @@ std::vector<DirEntry> readEntries(const std::string& dir, Kind wanted,
     }
     std::string name = e->d_name;
     if (name == "." || name == ".." || !accept(name)) continue;
+    // The directory tells most entries' kind itself; only links and file systems that do not
+    // say are looked at.
+    Kind kind = e->d_type == DT_REG ? Kind::File : e->d_type == DT_DIR ? Kind::Dir : Kind::Other;
     std::string why;
-    if (kindOf(joinPath(dir, name), &why) != wanted) {
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) kind = kindOf(joinPath(dir, name), &why);
+    if (kind != wanted) {
       if (firstError.empty()) firstError = why;
       continue;
     }
@@ -121,11 +125,17 @@ std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std
   std::vector<DirEntry> out = readEntries(
       dir, wanted,
       [&](const std::string& name) { return !pattern || matchesPattern(name, *pattern); }, error);
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-    const std::string ua = toUpper(a.name), ub = toUpper(b.name);
-    return ua != ub ? ua < ub : a.name < b.name;
+  // Each name's sort key is made once, not at every comparison.
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(toUpper(out[i].name), i);
+  std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
   });
-  return out;
+  std::vector<DirEntry> sorted;
+  sorted.reserve(out.size());
+  for (const auto& key : keys) sorted.push_back(std::move(out[key.second]));
+  return sorted;
 }
 
 using fd::baseName;
@@ -417,9 +427,16 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
 std::string findFile(const std::string& dir, const std::string& name, std::string* error) {
   if (error) error->clear();
   if (name.empty() || name.find_first_of("/\\:*?") != std::string::npos) return {};
-  const std::string wanted = toUpper(name);
+  // The exact spelling wins, found without reading the folder; a case twin is taken only from
+  // a whole listing.
   std::string unreadable;
-  // An exact spelling wins and ends the search; a case twin is taken only from a whole listing.
+  const std::string exact = joinPath(dir, name);
+  if (kindOf(exact, &unreadable) == Kind::File) return exact;
+  if (!unreadable.empty()) {
+    if (error) *error = unreadable;
+    return {};
+  }
+  const std::string wanted = toUpper(name);
   const std::vector<DirEntry> found = readEntries(
       dir, Kind::File, [&](const std::string& entry) { return toUpper(entry) == wanted; },
       &unreadable, [&](const std::string& entry) { return entry == name; });

@@ -156,7 +156,8 @@ IoResult PatchTransaction::write(uint64_t offset, std::span<const uint8_t> bytes
   if (!begun_ || !rules_.allows(offset, bytes.size()))
     return {"A write outside the file's fields was refused."};
   written_.push_back({offset, std::vector<uint8_t>(bytes.begin(), bytes.end())});
-  return file_.write(offset, bytes);
+  // The length was learned for the journal, and the lock keeps other writers out since.
+  return file_.write(offset, bytes, journal_.fileLength);
 }
 
 IoResult PatchTransaction::readBack() const {
