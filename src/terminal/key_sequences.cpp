@@ -202,6 +202,40 @@ void scanSs3Digits(std::string_view s, size_t start, SequenceScan& scan) {
   scan.cut = scan.end >= s.size();
 }
 
+// "ESC [" at pos and at least one byte after it: the Linux console's F1-F5, an X10 mouse
+// report, or a CSI sequence (keys, an SGR mouse report, the paste start).
+Step csiAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
+  const size_t n = s.size();
+  const char third = s[pos + 2];
+  if (third == 'M') return x10MouseAt(s, pos, final);
+  if (third == '[') {  // Linux console F1-F5: ESC [ [ A..E
+    if (pos + 3 >= n) return final ? done(n) : cutAt(n);
+    const char letter = s[pos + 3];
+    if (letter >= 'A' && letter <= 'E') return done(pos + 4, plainKey(key::kF1 + letter - 'A'));
+    return done(pos + 4);
+  }
+  scanCsi(s, pos + 2, scan);
+  const SequenceScan& csi = scan;
+  if (!csi.complete) return csi.cut && !final ? cutAt(n) : done(csi.end);
+  if (!csi.privateMark && csi.final == '~' && csi.params.size() == 1 && csi.params[0] == 200)
+    return Step{false, csi.end, std::nullopt, true};
+  return done(csi.end, csiEvent(csi));
+}
+
+// "ESC O" at pos and at least one byte after it, with an optional modifier digit as some
+// terminals send it (ESC O 5 A).
+Step ss3At(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
+  scanSs3Digits(s, pos + 2, scan);
+  const size_t at = scan.end;
+  const int mods = scan.value;
+  if (at >= s.size()) return final ? done(s.size()) : cutAt(s.size());
+  const char last = s[at];
+  if (last == 'M') return done(at + 1, plainKey(key::kEnter, mods));
+  if (auto code = rxvtCursorKey(last)) return done(at + 1, plainKey(*code, forms::kCtrlBit));
+  if (auto code = finalKey(last)) return done(at + 1, plainKey(*code, mods));
+  return done(at + 1);
+}
+
 }  // namespace
 
 Step escapeAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
@@ -221,34 +255,8 @@ Step escapeAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
   }
   if ((intro == '[' || intro == 'O') && pos + 2 >= n)
     return final ? typedAt(s, pos + 1, true) : cutAt(n);
-  if (intro == '[') {
-    const char third = s[pos + 2];
-    if (third == 'M') return x10MouseAt(s, pos, final);
-    if (third == '[') {  // Linux console F1-F5: ESC [ [ A..E
-      if (pos + 3 >= n) return final ? done(n) : cutAt(n);
-      const char letter = s[pos + 3];
-      if (letter >= 'A' && letter <= 'E') return done(pos + 4, plainKey(key::kF1 + letter - 'A'));
-      return done(pos + 4);
-    }
-    scanCsi(s, pos + 2, scan);
-    const SequenceScan& csi = scan;
-    if (!csi.complete) return csi.cut && !final ? cutAt(n) : done(csi.end);
-    if (!csi.privateMark && csi.final == '~' && csi.params.size() == 1 && csi.params[0] == 200)
-      return Step{false, csi.end, std::nullopt, true};
-    return done(csi.end, csiEvent(csi));
-  }
-  if (intro == 'O') {
-    // SS3, with an optional modifier digit as some terminals send it (ESC O 5 A).
-    scanSs3Digits(s, pos + 2, scan);
-    const size_t at = scan.end;
-    const int mods = scan.value;
-    if (at >= n) return final ? done(n) : cutAt(n);
-    const char last = s[at];
-    if (last == 'M') return done(at + 1, plainKey(key::kEnter, mods));
-    if (auto code = rxvtCursorKey(last)) return done(at + 1, plainKey(*code, forms::kCtrlBit));
-    if (auto code = finalKey(last)) return done(at + 1, plainKey(*code, mods));
-    return done(at + 1);
-  }
+  if (intro == '[') return csiAt(s, pos, final, scan);
+  if (intro == 'O') return ss3At(s, pos, final, scan);
   Step alt = typedAt(s, pos + 1, true);
   if (alt.cut && final) return done(n);
   return alt;
