@@ -125,7 +125,7 @@ std::string EditorApp::aboutText(long long freeMemory) {
 }
 
 void EditorApp::showAbout() {
-  desktop_.prompter().messageBox(aboutText(platform::availableMemory()), "About...", forms::kMbOk);
+  desktop_.prompter().messageBox(aboutText(platform::availableMemory()), "About...", forms::kOkBox);
 }
 
 void EditorApp::confirmExit() {
@@ -133,17 +133,17 @@ void EditorApp::confirmExit() {
   if (hasUnsavedChanges())
     text = "Changes to " + forms::cp437::bytesFromUtf8(state_.currentFileName) + " are not saved." +
            '\r' + text;
-  const int answer = desktop_.prompter().messageBox(
+  const forms::Answer answer = desktop_.prompter().messageBox(
       text, "  Exit Varkel Editor...  ",
-      forms::kMbYesNo + forms::kMbInformation + forms::kMbDefaultButton2);
-  if (answer == forms::kIdYes) desktop_.requestQuit();
+      {forms::BoxButtons::YesNo, forms::BoxIcon::Information, forms::DefaultButton::Second});
+  if (answer == forms::Answer::Yes) desktop_.requestQuit();
 }
 
 void EditorApp::printReport() {
   ShipWindow& window = mainWindow_.get();
   const bool detailed =
       desktop_.prompter().messageBox("Do you want a detailed printout?", "Print Ship Data",
-                                     forms::kMbYesNo + forms::kMbDefaultButton2) == forms::kIdYes;
+                                     forms::kYesNoDefaultNo) == forms::Answer::Yes;
   desktop_.setPointer(forms::MousePointer::Busy);
   const std::string caption = window.caption();
   window.setCaption("Printing Data. Please wait...");
@@ -157,7 +157,7 @@ void EditorApp::printReport() {
   window.setCaption(caption);
   desktop_.setPointer(forms::MousePointer::Default);
   if (!result.ok()) {
-    desktop_.prompter().messageBox(result.error, "Print Error", forms::kMbOk);
+    desktop_.prompter().messageBox(result.error, "Print Error", forms::kOkBox);
     return;
   }
   const platform::PrintTarget target = platform::resolvePrintTarget(printSetup_.destination);
@@ -179,7 +179,7 @@ dialogs::MainWindowLink::OpenOutcome EditorApp::openShipFile(const dialogs::File
   if (hasUnsavedChanges() &&
       desktop_.prompter().messageBox(
           "Discard the changes to " + forms::cp437::bytesFromUtf8(state_.currentFileName) + "?",
-          "Open File...", forms::kMbYesNo + forms::kMbDefaultButton2) != forms::kIdYes)
+          "Open File...", forms::kYesNoDefaultNo) != forms::Answer::Yes)
     return OpenOutcome::Kept;
   const OpenOutcome outcome =
       app::openShipFile(state_, mainWindow_.get(), desktop_.prompter(), choice);

@@ -17,8 +17,8 @@ using dialogs::FileChoice;
 using Outcome = dialogs::MainWindowLink::OpenOutcome;
 
 constexpr char kCr = '\r';
-constexpr int kOk = forms::kMbOk;
-constexpr int kYesNoSecondDefault = forms::kMbYesNo + forms::kMbDefaultButton2;
+constexpr forms::BoxStyle kOk = forms::kOkBox;
+constexpr forms::BoxStyle kYesNoSecondDefault = forms::kYesNoDefaultNo;
 
 // A file name (UTF-8) as a message box shows it: message texts are code page 437.
 std::string shown(const std::string& fileName) {
@@ -69,11 +69,11 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   if (check == DiskCheck::AsOpened) scope.expectOnDisk = &state.onDisk;
   shipdata::WriteResult w = shipdata::writeShipFile(state.currentFilePath, data, scope);
   if (w.changedOnDisk) {
-    const int answer = prompter.messageBox(shown(state.currentFileName) +
-                                               " has changed on disk since it was opened." + kCr +
-                                               "Save over it anyway?",
-                                           "Save Changes...", kYesNoSecondDefault);
-    if (answer != forms::kIdYes) return false;
+    const forms::Answer answer = prompter.messageBox(
+        shown(state.currentFileName) + " has changed on disk since it was opened." + kCr +
+            "Save over it anyway?",
+        "Save Changes...", kYesNoSecondDefault);
+    if (answer != forms::Answer::Yes) return false;
     w = shipdata::writeShipFile(state.currentFilePath, data);
   }
   if (!w.ok()) {
@@ -141,10 +141,10 @@ void saveShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::Prom
   window.tidyAndStoreForSave();
   // File > Save always asks: a Save As still pending in the file dialog does not make this
   // save unconfirmed, and stays pending.
-  int answer =
+  const forms::Answer answer =
       prompter.messageBox(std::string("About to save changes!") + kCr + "     Are you sure?    ",
                           "Save Changes...", kYesNoSecondDefault);
-  if (answer == forms::kIdYes) writeTables(state, window, prompter, DiskCheck::AsOpened);
+  if (answer == forms::Answer::Yes) writeTables(state, window, prompter, DiskCheck::AsOpened);
   window.showOpenFileName();
 }
 
@@ -187,7 +187,7 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
       return false;
     }
     if (exists && prompter.messageBox(shown(name) + " already exists. Replace it?", "Save As...",
-                                      kYesNoSecondDefault) != forms::kIdYes)
+                                      kYesNoSecondDefault) != forms::Answer::Yes)
       return false;
     if (platform::IoResult r = platform::copyFile(source, target); !r) {
       prompter.messageBox(

@@ -116,7 +116,7 @@ std::string labelName(const forms::Form& form) {
 
 ShipWindow::ShipWindow(shipdata::ProgramState& state)
     : forms::Form("Ship", 2, 9, 21, 64, "Varkel Ship Editor 4.0a"),
-      lbShips(addListBox("lbShips", {0, 1, 17, 23})),
+      lbShips(add<forms::ListBox>("lbShips", {0, 1, 17, 23})),
       tbShortName(captionedBox("tbShortName", {1, 25, 3, 8}, " S Name", {0, 25, 1, 8}, kRed)),
       tbLongName(captionedBox("tbLongName", {1, 33, 3, 28}, " Long Name", {0, 33, 1, 11}, kRed)),
       tbCPFileName(captionedBox("tbCPFileName", {6, 25, 3, 8}, " CP F/N", {5, 25, 1, 8}, kRed)),
@@ -154,23 +154,24 @@ ShipWindow::ShipWindow(shipdata::ProgramState& state)
 
 forms::TextBox& ShipWindow::captionedBox(std::string name, forms::Place place, std::string caption,
                                          forms::Place captionPlace, uint8_t captionColor) {
-  addLabel(labelName(*this), captionPlace, std::move(caption)).setForeColor(captionColor);
-  return addTextBox(std::move(name), place);
+  add<forms::Label>(labelName(*this), captionPlace, std::move(caption)).setForeColor(captionColor);
+  return add<forms::TextBox>(std::move(name), place);
 }
 
 forms::Label& ShipWindow::captionedLabel(std::string name, forms::Place place, uint8_t color,
                                          std::string caption, forms::Place captionPlace) {
-  addLabel(labelName(*this), captionPlace, std::move(caption)).setForeColor(kWhite);
-  forms::Label& label = addLabel(std::move(name), place);
+  add<forms::Label>(labelName(*this), captionPlace, std::move(caption)).setForeColor(kWhite);
+  forms::Label& label = add<forms::Label>(std::move(name), place);
   label.setForeColor(color);
   return label;
 }
 
 forms::Label& ShipWindow::statusLabel(std::string name, int row, int col, std::string caption) {
   auto* frame = dynamic_cast<forms::Frame*>(find("fraGlobalSettings"));
-  if (!frame) frame = &addFrame("fraGlobalSettings", {4, 33, 5, 28}, "Global Settings");
-  addLabel(labelName(*this), {row, col, 1, 7, frame}, std::move(caption)).setForeColor(kBlue);
-  return addLabel(std::move(name), {row, col + 7, 1, 5, frame}, " OFF");
+  if (!frame) frame = &add<forms::Frame>("fraGlobalSettings", {4, 33, 5, 28}, "Global Settings");
+  add<forms::Label>(labelName(*this), {row, col, 1, 7, frame}, std::move(caption))
+      .setForeColor(kBlue);
+  return add<forms::Label>(std::move(name), {row, col + 7, 1, 5, frame}, " OFF");
 }
 
 void ShipWindow::buildMenus() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "forms/controls.h"
 #include "forms/form.h"
 #include "shipdata/ship_tables.h"
 

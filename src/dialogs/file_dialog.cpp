@@ -1,6 +1,6 @@
 #include "dialogs/file_dialog.h"
 
-#include "forms/keys.h"
+#include "forms/ok_cancel.h"
 #include "platform/file_system.h"
 
 namespace dialogs {
@@ -9,16 +9,16 @@ using forms::Place;
 
 FileDialog::FileDialog(const DialogServices& services)
     : forms::Form("Fopen", 4, 10, 16, 63),
-      Label1(addLabel("Label1", Place{1, 2, 1, 11}, " Filename:")),
-      tbFilename(addTextBox("tbFilename", Place{2, 2, 3, 20})),
-      Label4(addLabel("Label4", Place{3, 24, 1, 8}, " Drive:")),
-      Drive1(addDriveListBox("Drive1", Place{3, 33, 1, 6})),
-      Label2(addLabel("Label2", Place{5, 2, 1, 8}, " Files:")),
-      File1(addFileListBox("File1", Place{6, 2, 8, 20}, "*.*")),
-      Label3(addLabel("Label3", Place{5, 24, 1, 14}, " Directories:")),
-      Dir1(addDirListBox("Dir1", Place{6, 25, 8, 22})),
-      cbFOOK(addCommandButton("cbFOOK", Place{1, 48, 3, 10}, "&OK")),
-      cbFOCancel(addCommandButton("cbFOCancel", Place{4, 48, 3, 10}, "&Cancel")),
+      Label1(add<forms::Label>("Label1", Place{1, 2, 1, 11}, " Filename:")),
+      tbFilename(add<forms::TextBox>("tbFilename", Place{2, 2, 3, 20})),
+      Label4(add<forms::Label>("Label4", Place{3, 24, 1, 8}, " Drive:")),
+      Drive1(add<forms::DriveListBox>("Drive1", Place{3, 33, 1, 6})),
+      Label2(add<forms::Label>("Label2", Place{5, 2, 1, 8}, " Files:")),
+      File1(add<forms::FileListBox>("File1", Place{6, 2, 8, 20}, "*.*")),
+      Label3(add<forms::Label>("Label3", Place{5, 24, 1, 14}, " Directories:")),
+      Dir1(add<forms::DirListBox>("Dir1", Place{6, 25, 8, 22})),
+      cbFOOK(add<forms::CommandButton>("cbFOOK", Place{1, 48, 3, 10}, "&OK")),
+      cbFOCancel(add<forms::CommandButton>("cbFOCancel", Place{4, 48, 3, 10}, "&Cancel")),
       services_(services) {
   // Tab order: name box, drive, files, directories, OK, Cancel.
   int index = 0;
@@ -35,15 +35,7 @@ FileDialog::FileDialog(const DialogServices& services)
     tbFilename.setText(File1.fileName());
     ok();
   };
-  tbFilename.onKeyDown = [this](int& keyCode, int /*shift*/) {
-    if (keyCode == forms::key::kEnter) {
-      keyCode = 0;
-      ok();
-    } else if (keyCode == forms::key::kEscape) {
-      keyCode = 0;
-      cancel();
-    }
-  };
+  tbFilename.onKeyDown = forms::enterEscapeKeys([this] { ok(); }, [this] { cancel(); });
   cbFOOK.onClick = [this] { ok(); };
   cbFOCancel.onClick = [this] { cancel(); };
 }

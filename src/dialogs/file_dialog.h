@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/dialog_services.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace dialogs {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/recovery_notice.h"
+#include "forms/ok_cancel.h"
 #include "platform/file_system.h"
 #include "shipdata/pilot_file.h"
 
@@ -18,49 +19,39 @@ constexpr const char* kLoadFirstText =
 
 PilotDialog::PilotDialog(const DialogServices& services)
     : forms::Form("Pilots", 4, 15, 18, 52, kCaption), services_(services) {
-  addLabel("Label1", {1, 1, 1, 15}, " Pilot Roster:");
-  file1_ = &addFileListBox("File1", {2, 1, 11, 20}, "*.PLT");
+  add<forms::Label>("Label1", {1, 1, 1, 15}, " Pilot Roster:");
+  file1_ = &add<forms::FileListBox>("File1", {2, 1, 11, 20}, "*.PLT");
   file1_->setHint("Enter loads, OK writes");
   file1_->setTabIndex(0);
-  auto& frame3 = addFrame("Frame3", {1, 22, 3, 27}, "Tour of Duty Score");
-  score_ = &addTextBox("tbTODScore", {0, 1, 1, 23, &frame3});
+  auto& frame3 = add<forms::Frame>("Frame3", {1, 22, 3, 27}, "Tour of Duty Score");
+  score_ = &add<forms::TextBox>("tbTODScore", {0, 1, 1, 23, &frame3});
   score_->setTabIndex(1);
-  auto& frame4 = addFrame("Frame4", {4, 22, 3, 27}, "Rank");
-  rank_ = &addComboBox("coRank", {0, 1, 1, 23, &frame4});
+  auto& frame4 = add<forms::Frame>("Frame4", {4, 22, 3, 27}, "Rank");
+  rank_ = &add<forms::ComboBox>("coRank", {0, 1, 1, 23, &frame4});
   rank_->setTabIndex(2);
-  auto& frame5 = addFrame("Frame5", {7, 22, 3, 27}, "Rating");
-  rating_ = &addComboBox("coRating", {0, 1, 1, 23, &frame5});
+  auto& frame5 = add<forms::Frame>("Frame5", {7, 22, 3, 27}, "Rating");
+  rating_ = &add<forms::ComboBox>("coRating", {0, 1, 1, 23, &frame5});
   rating_->setTabIndex(3);
-  auto& frame1 = addFrame("Frame1", {10, 22, 3, 27}, "Killed");
-  killedYes_ = &addOptionButton("obKilledYes", {0, 2, 1, 8, &frame1}, "Yes");
+  auto& frame1 = add<forms::Frame>("Frame1", {10, 22, 3, 27}, "Killed");
+  killedYes_ = &add<forms::OptionButton>("obKilledYes", {0, 2, 1, 8, &frame1}, "Yes");
   killedYes_->setTabIndex(4);
-  killedNo_ = &addOptionButton("obKilledNo", {0, 14, 1, 7, &frame1}, "No");
+  killedNo_ = &add<forms::OptionButton>("obKilledNo", {0, 14, 1, 7, &frame1}, "No");
   killedNo_->setTabIndex(5);
-  auto& frame2 = addFrame("Frame2", {13, 22, 3, 27}, "Captured");
-  capturedYes_ = &addOptionButton("obCapturedYes", {0, 2, 1, 8, &frame2}, "Yes");
+  auto& frame2 = add<forms::Frame>("Frame2", {13, 22, 3, 27}, "Captured");
+  capturedYes_ = &add<forms::OptionButton>("obCapturedYes", {0, 2, 1, 8, &frame2}, "Yes");
   capturedYes_->setTabIndex(6);
-  capturedNo_ = &addOptionButton("obCapturedNo", {0, 14, 1, 7, &frame2}, "No");
+  capturedNo_ = &add<forms::OptionButton>("obCapturedNo", {0, 14, 1, 7, &frame2}, "No");
   capturedNo_->setTabIndex(7);
-  auto& ok = addCommandButton("cbPilotOK", {13, 1, 3, 10}, "&OK");
-  ok.setTabIndex(8);
-  ok.setDefault(true);
-  auto& cancel = addCommandButton("cbPilotCancel", {13, 11, 3, 10}, "&Cancel");
-  cancel.setTabIndex(9);
-  cancel.setCancel(true);
+  const auto write = [this] { writeSelected(); };
+  const auto leave = [this] { close(); };
+  const forms::OkCancel buttons = forms::addOkCancel(
+      *this, {"cbPilotOK", {13, 1, 3, 10}}, {"cbPilotCancel", {13, 11, 3, 10}}, write, leave);
+  buttons.ok.setTabIndex(8);
+  buttons.cancel.setTabIndex(9);
 
   file1_->onDblClick = [this] { readSelected(); };
-  ok.onClick = [this] { writeSelected(); };
-  cancel.onClick = [this] { close(); };
   // Enter and Esc act as OK and Cancel even where the control would take them itself.
-  const auto enterEsc = [this](int& keyCode, int) {
-    if (keyCode == forms::key::kEnter) {
-      keyCode = 0;
-      writeSelected();
-    } else if (keyCode == forms::key::kEscape) {
-      keyCode = 0;
-      close();
-    }
-  };
+  const auto enterEsc = forms::enterEscapeKeys(write, leave);
   for (forms::Control* control : std::initializer_list<forms::Control*>{
            file1_, score_, rank_, rating_, killedYes_, killedNo_, capturedYes_, capturedNo_}) {
     control->onKeyDown = enterEsc;
@@ -100,7 +91,7 @@ void PilotDialog::readSelected() {
   if (path.empty()) return;
   const shipdata::PilotReadResult read = shipdata::readPilotFile(path);
   if (!read.ok()) {
-    services_.prompter().messageBox(file1_->fileName() + ": " + read.error, kTitle, forms::kMbOk);
+    services_.prompter().messageBox(file1_->fileName() + ": " + read.error, kTitle, forms::kOkBox);
     return;
   }
   const shipdata::PilotData& pilot = read.data;
@@ -124,7 +115,7 @@ void PilotDialog::writeSelected() {
   const std::string path = selectedPath();
   // The controls hold another file's values, or none at all: writing would destroy the file.
   if (path.empty() || path != loadedPath_) {
-    prompter.messageBox(kLoadFirstText, kCaption, forms::kMbOk);
+    prompter.messageBox(kLoadFirstText, kCaption, forms::kOkBox);
     return;
   }
   shipdata::PilotData pilot;
@@ -138,12 +129,12 @@ void PilotDialog::writeSelected() {
     // Another program wrote the pilot after it was loaded here.
     if (prompter.messageBox(file1_->fileName() + " has changed on disk since it was opened.\r" +
                                 "Save over it anyway?",
-                            kTitle, forms::kMbYesNo + forms::kMbDefaultButton2) != forms::kIdYes)
+                            kTitle, forms::kYesNoDefaultNo) != forms::Answer::Yes)
       return;
     written = shipdata::writePilotFile(path, pilot);
   }
   if (!written.ok()) {
-    prompter.messageBox(file1_->fileName() + ": " + written.io.error, kTitle, forms::kMbOk);
+    prompter.messageBox(file1_->fileName() + ": " + written.io.error, kTitle, forms::kOkBox);
     return;
   }
   close();

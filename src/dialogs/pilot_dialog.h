@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/dialog_services.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 #include "shipdata/pilot_file.h"
 

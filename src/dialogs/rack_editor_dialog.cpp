@@ -1,6 +1,7 @@
 #include "dialogs/rack_editor_dialog.h"
 
 #include "dialogs/numeric_box.h"
+#include "forms/ok_cancel.h"
 #include "graphics/canvas.h"
 #include "graphics/cell_grid.h"
 #include "graphics/rack_picture.h"
@@ -63,8 +64,8 @@ forms::IndexedPicture buildRackPicture(const shipdata::ProgramState& state, int 
 RackEditorDialog::RackEditorDialog(const DialogServices& services)
     : forms::Form("Weapon1", 2, 8, 22, 65, "Weapon Rack Coordinates"), services_(services) {
   using forms::Place;
-  addLabel("Label13", Place{1, 0, 1, 21}, " Rack Positions for:");
-  addLabel("lbShipName", Place{1, 21, 1, 25});
+  add<forms::Label>("Label13", Place{1, 0, 1, 21}, " Rack Positions for:");
+  add<forms::Label>("lbShipName", Place{1, 21, 1, 25});
 
   struct LabelDesign {
     const char* name;
@@ -97,7 +98,7 @@ RackEditorDialog::RackEditorDialog(const DialogServices& services)
       {"Label20", {15, 33, 1, 12}, " Z = Z axis"},
       {"Label21", {15, 46, 1, 13}, " P = Proj Ct"},
   };
-  for (const LabelDesign& label : labels) addLabel(label.name, label.place, label.caption);
+  for (const LabelDesign& label : labels) add<forms::Label>(label.name, label.place, label.caption);
 
   // Created rack by rack, X, Y, Z, P, which is the tab order.
   for (int r = 0; r < shipdata::kRacksPerShip; ++r) {
@@ -106,10 +107,10 @@ RackEditorDialog::RackEditorDialog(const DialogServices& services)
     const int left = 3 + 10 * column;
     const std::string n = std::to_string(r);
     RackBoxes& rack = racks_[static_cast<size_t>(r)];
-    rack.x = &addTextBox("tbXA" + n, Place{firstRow, left, 1, 9});
-    rack.y = &addTextBox("tbYA" + n, Place{firstRow + 1, left, 1, 9});
-    rack.z = &addTextBox("tbZA" + n, Place{firstRow + 2, left, 1, 9});
-    rack.p = &addTextBox("tbPJ" + n, Place{firstRow + 3, left, 1, 9});
+    rack.x = &add<forms::TextBox>("tbXA" + n, Place{firstRow, left, 1, 9});
+    rack.y = &add<forms::TextBox>("tbYA" + n, Place{firstRow + 1, left, 1, 9});
+    rack.z = &add<forms::TextBox>("tbZA" + n, Place{firstRow + 2, left, 1, 9});
+    rack.p = &add<forms::TextBox>("tbPJ" + n, Place{firstRow + 3, left, 1, 9});
     for (forms::TextBox* box : {rack.x, rack.y, rack.z, rack.p}) {
       const double minimum = box == rack.p ? kProjectileMinimum : kCoordinateMinimum;
       box->onGotFocus = [box] {
@@ -120,16 +121,13 @@ RackEditorDialog::RackEditorDialog(const DialogServices& services)
     }
   }
 
-  auto& frame = addFrame("Frame1", Place{17, 2, 3, 12}, "Zoom Out");
-  addComboBox("coZoom", Place{0, 1, 1, 8, &frame});
-  auto& display = addCommandButton("cbDisplayRacks", Place{17, 15, 3, 13}, "&Display");
+  auto& frame = add<forms::Frame>("Frame1", Place{17, 2, 3, 12}, "Zoom Out");
+  add<forms::ComboBox>("coZoom", Place{0, 1, 1, 8, &frame});
+  auto& display = add<forms::CommandButton>("cbDisplayRacks", Place{17, 15, 3, 13}, "&Display");
   display.onClick = [this] { displayClicked(); };
-  auto& ok = addCommandButton("cbWeapon1OK", Place{17, 41, 3, 10}, "&OK");
-  ok.setDefault(true);
-  ok.onClick = [this] { okClicked(); };
-  auto& cancel = addCommandButton("cbWeapon1Cancel", Place{17, 51, 3, 10}, "&Cancel");
-  cancel.setCancel(true);
-  cancel.onClick = [this] { cancelClicked(); };
+  forms::addOkCancel(
+      *this, {"cbWeapon1OK", Place{17, 41, 3, 10}}, {"cbWeapon1Cancel", Place{17, 51, 3, 10}},
+      [this] { okClicked(); }, [this] { cancelClicked(); });
 }
 
 void RackEditorDialog::onLoad() {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "dialogs/dialog_services.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 #include "forms/host.h"
 #include "shipdata/ship_tables.h"

@@ -7,7 +7,7 @@ void tellRecovery(forms::Prompter& prompter, const shipdata::Recovery& recovery,
   std::string text;
   for (const std::string& line : shipdata::recoveryNotice(recovery, name))
     text += (text.empty() ? "" : "\r") + line;
-  if (!text.empty()) prompter.messageBox(text, title, forms::kMbOk);
+  if (!text.empty()) prompter.messageBox(text, title, forms::kOkBox);
 }
 
 }  // namespace dialogs

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/ok_cancel.h"
+
 namespace dialogs {
 namespace {
 
@@ -13,24 +15,20 @@ constexpr const char* kToStandard = " <--";
 
 TransferDialog::TransferDialog(const DialogServices& services)
     : forms::Form("Create", 6, 17, 14, 43, "Transfer Ship Data"), services_(services) {
-  addLabel("Label2", {1, 1, 1, 16}, " Standard Ship:");
-  addLabel("Label1", {1, 24, 1, 16}, " User Def Ship:");
-  stdShips_ = &addListBox("lbStdShips", {2, 1, 7, 20});
+  add<forms::Label>("Label2", {1, 1, 1, 16}, " Standard Ship:");
+  add<forms::Label>("Label1", {1, 24, 1, 16}, " User Def Ship:");
+  stdShips_ = &add<forms::ListBox>("lbStdShips", {2, 1, 7, 20});
   stdShips_->setTabIndex(0);
-  userDefShip_ = &addListBox("lbUserDefShip", {2, 28, 7, 9});
+  userDefShip_ = &add<forms::ListBox>("lbUserDefShip", {2, 28, 7, 9});
   userDefShip_->setTabIndex(5);
-  dirInd1_ = &addLabel("lbDirInd1", {3, 22, 1, 5}, kToUserDefined);
-  dirInd_ = &addLabel("lbDirInd", {5, 22, 1, 5}, kToUserDefined);
-  dirInd2_ = &addLabel("lbDirInd2", {7, 22, 1, 5}, kToUserDefined);
-  auto& ok = addCommandButton("cbCreateOK", {9, 11, 3, 10}, "&OK");
-  ok.setTabIndex(3);
-  ok.setDefault(true);
-  auto& cancel = addCommandButton("cbCreateCancel", {9, 22, 3, 10}, "&Cancel");
-  cancel.setTabIndex(4);
-  cancel.setCancel(true);
-
-  ok.onClick = [this] { transfer(); };
-  cancel.onClick = [this] { unload(); };
+  dirInd1_ = &add<forms::Label>("lbDirInd1", {3, 22, 1, 5}, kToUserDefined);
+  dirInd_ = &add<forms::Label>("lbDirInd", {5, 22, 1, 5}, kToUserDefined);
+  dirInd2_ = &add<forms::Label>("lbDirInd2", {7, 22, 1, 5}, kToUserDefined);
+  const forms::OkCancel buttons = forms::addOkCancel(
+      *this, {"cbCreateOK", {9, 11, 3, 10}}, {"cbCreateCancel", {9, 22, 3, 10}},
+      [this] { transfer(); }, [this] { unload(); });
+  buttons.ok.setTabIndex(3);
+  buttons.cancel.setTabIndex(4);
 }
 
 std::vector<std::string> TransferDialog::standardEntries() const {
@@ -74,7 +72,7 @@ void TransferDialog::transfer() {
   const int standard = stdShips_->listIndex();
   const int slot = userDefShip_->listIndex();
   if (standard < 0 || slot < 0) {
-    prompter.messageBox("BOTH Ships must be specified", "Ship Specification", forms::kMbOk);
+    prompter.messageBox("BOTH Ships must be specified", "Ship Specification", forms::kOkBox);
     return;
   }
   shipdata::ProgramState& state = services_.state;
@@ -88,7 +86,7 @@ void TransferDialog::transfer() {
   };
   if (!inTable(source) || !inTable(dest)) {
     // Only possible without an open file (the menu item is disabled then).
-    prompter.messageBox("No ship data file is open", "Ship Specification", forms::kMbOk);
+    prompter.messageBox("No ship data file is open", "Ship Specification", forms::kOkBox);
     return;
   }
 
@@ -99,7 +97,7 @@ void TransferDialog::transfer() {
 
   unload();  // destruction waits for the end of this event
   prompter.messageBox("Changes will not take effect\r until file has been saved",
-                      "Ship Data Transfer", forms::kMbOk);
+                      "Ship Data Transfer", forms::kOkBox);
 }
 
 }  // namespace dialogs

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/dialog_services.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace dialogs {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "forms/ok_cancel.h"
 #include "shipdata/number_text.h"
 #include "shipdata/weapon_names.h"
 
@@ -46,23 +47,23 @@ bool rackTextOutOfRange(const forms::ComboBox& box) {
 WeaponChoiceDialog::WeaponChoiceDialog(const DialogServices& services)
     : forms::Form("Choose", 3, 18, 21, 44, "Weapons To Install"), services_(services) {
   using forms::Place;
-  addLabel("Label5", Place{1, 6, 1, 13}, " Weapon Type");
-  addLabel("Label1", Place{1, 22, 1, 10}, " Starting");
-  addLabel("Label2", Place{1, 32, 1, 9}, " Ending");
-  addLabel("Label3", Place{2, 24, 1, 7}, " Rack:");
-  addLabel("Label4", Place{2, 33, 1, 7}, " Rack:");
-  addLabel("Label6", Place{3, 1, 1, 26}, " Energy Consuming Weapons");
-  addLabel("Label7", Place{9, 1, 1, 21}, " Projectile Weapons");
+  add<forms::Label>("Label5", Place{1, 6, 1, 13}, " Weapon Type");
+  add<forms::Label>("Label1", Place{1, 22, 1, 10}, " Starting");
+  add<forms::Label>("Label2", Place{1, 32, 1, 9}, " Ending");
+  add<forms::Label>("Label3", Place{2, 24, 1, 7}, " Rack:");
+  add<forms::Label>("Label4", Place{2, 33, 1, 7}, " Rack:");
+  add<forms::Label>("Label6", Place{3, 1, 1, 26}, " Energy Consuming Weapons");
+  add<forms::Label>("Label7", Place{9, 1, 1, 21}, " Projectile Weapons");
 
   // Created in display order so that the tab order runs row by row.
   for (int i = 0; i < kRows; ++i) {
     const RowDesign& design = kRowDesign[i];
     const std::string n = design.number;
     Row& row = rows_[static_cast<size_t>(i)];
-    row.check = &addCheckBox("chW" + n, Place{design.top, 2, 1, 3});
-    row.type = &addComboBox("coW" + n + "Type", Place{design.top, 6, 1, 16});
-    row.start = &addComboBox("coW" + n + "Start", Place{design.top, 24, 1, 7});
-    row.end = &addComboBox("coW" + n + "Range", Place{design.top, 33, 1, 7});
+    row.check = &add<forms::CheckBox>("chW" + n, Place{design.top, 2, 1, 3});
+    row.type = &add<forms::ComboBox>("coW" + n + "Type", Place{design.top, 6, 1, 16});
+    row.start = &add<forms::ComboBox>("coW" + n + "Start", Place{design.top, 24, 1, 7});
+    row.end = &add<forms::ComboBox>("coW" + n + "Range", Place{design.top, 33, 1, 7});
     row.projectile = design.projectile;
     row.slot = design.slot;
     row.name = design.name;
@@ -70,17 +71,15 @@ WeaponChoiceDialog::WeaponChoiceDialog(const DialogServices& services)
     row.check->onClick = [this, &row] { checkClicked(row); };
   }
 
-  auto& ok = addCommandButton("WeaponsChooseOK", Place{13, 31, 3, 10}, "&OK");
-  ok.setDefault(true);
-  ok.onClick = [this] { okClicked(); };
-  auto& cancel = addCommandButton("WeaponsChooseCancel", Place{16, 31, 3, 10}, "&Cancel");
-  cancel.setCancel(true);
-  cancel.onClick = [this] { cancelClicked(); };
+  forms::addOkCancel(
+      *this, {"WeaponsChooseOK", Place{13, 31, 3, 10}},
+      {"WeaponsChooseCancel", Place{16, 31, 3, 10}}, [this] { okClicked(); },
+      [this] { cancelClicked(); });
 
-  auto& frame = addFrame("Frame1", Place{14, 1, 5, 25}, "Laser Link Mode");
-  obLL1_ = &addOptionButton("obLL1", Place{0, 1, 1, 21, &frame}, "Single Fire Only");
-  obLL2_ = &addOptionButton("obLL2", Place{1, 1, 1, 21, &frame}, "Single/Linked");
-  obLL4_ = &addOptionButton("obLL4", Place{2, 1, 1, 21, &frame}, "Single/Dual/Link");
+  auto& frame = add<forms::Frame>("Frame1", Place{14, 1, 5, 25}, "Laser Link Mode");
+  obLL1_ = &add<forms::OptionButton>("obLL1", Place{0, 1, 1, 21, &frame}, "Single Fire Only");
+  obLL2_ = &add<forms::OptionButton>("obLL2", Place{1, 1, 1, 21, &frame}, "Single/Linked");
+  obLL4_ = &add<forms::OptionButton>("obLL4", Place{2, 1, 1, 21, &frame}, "Single/Dual/Link");
   obLL4_->setValue(true);
 }
 
@@ -187,7 +186,7 @@ void WeaponChoiceDialog::okClicked() {
   if (outOfRange) {
     services_.prompter().messageBox(
         "Rack numbers for " + outOfRange->name + kCr + "must be from 0 to 255",
-        "Invalid Rack Assignment", forms::kMbOk);
+        "Invalid Rack Assignment", forms::kOkBox);
     return;
   }
 
@@ -223,11 +222,11 @@ void WeaponChoiceDialog::okClicked() {
   if (startAfterEnd) {
     services_.prompter().messageBox("Starting position for " + startAfterEnd->name + kCr +
                                         "must be same or before Ending Position",
-                                    "Invalid Rack Assignment", forms::kMbOk);
+                                    "Invalid Rack Assignment", forms::kOkBox);
   } else if (spanError) {
     services_.prompter().messageBox(std::string("Each projectile weapon is limited to") + kCr +
                                         "2 consectutive racks in selected range",
-                                    "Projectile Rack Limitation", forms::kMbOk);
+                                    "Projectile Rack Limitation", forms::kOkBox);
   } else {
     cancelClicked();
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/dialog_services.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace dialogs {

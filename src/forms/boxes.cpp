@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "forms/desktop.h"
+#include "forms/ok_cancel.h"
 
 namespace forms {
 
@@ -19,9 +20,9 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-int defaultMessageAnswer(int type) {
-  if ((type & 7) != kMbYesNo) return kIdOk;
-  return (type & kMbDefaultButton2) ? kIdNo : kIdYes;
+Answer defaultMessageAnswer(BoxStyle style) {
+  if (style.buttons != BoxButtons::YesNo) return Answer::Ok;
+  return style.defaultButton == DefaultButton::Second ? Answer::No : Answer::Yes;
 }
 
 // ---- MessageBoxForm ----
@@ -35,14 +36,13 @@ int textWidth(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-MessageBoxForm::MessageBoxForm(std::string_view text, std::string_view title, int type)
-    : Form("MessageBox", 0, 0, 0, 0, std::string(title)), type_(type) {
+MessageBoxForm::MessageBoxForm(std::string_view text, std::string_view title, BoxStyle style)
+    : Form("MessageBox", 0, 0, 0, 0, std::string(title)), style_(style) {
   std::vector<std::string> lines = splitLines(text);
   if (lines.size() > static_cast<size_t>(kScreenRows - 7)) lines.resize(kScreenRows - 7);
-  const bool yesNo = (type & 7) == kMbYesNo;
-  const bool icon = type & kMbInformation;
+  const bool icon = style.icon == BoxIcon::Information;
   const int iconCols = icon ? 4 : 0;
-  const int buttons = yesNo ? 2 : 1;
+  const int buttons = yesNo() ? 2 : 1;
   const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
   int inner = std::max(
       {textWidth(lines) + iconCols + 4, buttonsWidth + 4, static_cast<int>(title.size()) + 4, 24});
@@ -52,53 +52,48 @@ MessageBoxForm::MessageBoxForm(std::string_view text, std::string_view title, in
   move((kScreenRows - height) / 2, (kScreenCols - width) / 2, height, width);
 
   if (icon) {
-    Label& mark = addLabel("Icon", {1, 2, 1, 3}, " i ");
+    Label& mark = add<Label>("Icon", {1, 2, 1, 3}, " i ");
     mark.setForeColor(kWhite);
     mark.setBackColor(kBlue);
   }
   for (int i = 0; i < n; ++i)
-    addLabel("Line" + std::to_string(i), {1 + i, 2 + iconCols, 1, inner - 4 - iconCols},
-             lines[static_cast<size_t>(i)]);
+    add<Label>("Line" + std::to_string(i), {1 + i, 2 + iconCols, 1, inner - 4 - iconCols},
+               lines[static_cast<size_t>(i)]);
   const int left = (inner - buttonsWidth) / 2;
-  auto addButton = [&](const char* name, const char* caption, int id, int index) {
-    CommandButton& button = addCommandButton(
+  auto addButton = [&](const char* name, const char* caption, Answer given, int index) {
+    CommandButton& button = add<CommandButton>(
         name, {n + 2, left + index * (kButtonWidth + kButtonGap), 3, kButtonWidth}, caption);
-    button.onClick = [this, id] { answer(id); };
+    button.onClick = [this, given] { answer_ = given; };
     buttons_.push_back(&button);
   };
-  if (yesNo) {
-    addButton("cbYes", "&Yes", kIdYes, 0);
-    addButton("cbNo", "&No", kIdNo, 1);
+  if (yesNo()) {
+    addButton("cbYes", "&Yes", Answer::Yes, 0);
+    addButton("cbNo", "&No", Answer::No, 1);
   } else {
-    addButton("cbOK", "&OK", kIdOk, 0);
+    addButton("cbOK", "&OK", Answer::Ok, 0);
   }
-  setHint(yesNo ? "Y Yes  N No" : "Enter OK");
-  CommandButton& first = *buttons_[(yesNo && (type & kMbDefaultButton2)) ? 1 : 0];
+  setHint(yesNo() ? "Y Yes  N No" : "Enter OK");
+  CommandButton& first = *buttons_[yesNo() && style.defaultButton == DefaultButton::Second ? 1 : 0];
   first.setDefault(true);
   buttons_.back()->setCancel(true);
   setFocus(first);
 }
 
-int MessageBoxForm::defaultAnswer() const {
-  return defaultMessageAnswer(type_);
-}
-
-void MessageBoxForm::answer(int id) {
-  answer_ = id;
+Answer MessageBoxForm::defaultAnswer() const {
+  return defaultMessageAnswer(style_);
 }
 
 bool MessageBoxForm::previewKey(const KeyEvent& event) {
   if (event.shift & kCtrlBit) return false;
-  const bool yesNo = (type_ & 7) == kMbYesNo;
   switch (event.keyCode) {
     case 'Y':
-      if (yesNo) answer(kIdYes);
+      if (yesNo()) answer_ = Answer::Yes;
       return true;
     case 'N':
-      if (yesNo) answer(kIdNo);
+      if (yesNo()) answer_ = Answer::No;
       return true;
     case 'O':
-      if (!yesNo) answer(kIdOk);
+      if (!yesNo()) answer_ = Answer::Ok;
       return true;
     case key::kLeft:
     case key::kRight:
@@ -122,15 +117,12 @@ InputBoxForm::InputBoxForm(std::string_view prompt, std::string_view title,
   const int height = textTop + 4 + 2, width = inner + 2;
   move((kScreenRows - height) / 2, (kScreenCols - width) / 2, height, width);
   for (int i = 0; i < n; ++i)
-    addLabel("Prompt" + std::to_string(i), {1 + i, 2, 1, 42}, lines[static_cast<size_t>(i)]);
-  CommandButton& ok = addCommandButton("cbOK", {1, 46, 3, 10}, "&OK");
-  CommandButton& cancel = addCommandButton("cbCancel", {4, 46, 3, 10}, "&Cancel");
-  text_ = &addTextBox("tbText", {textTop, 2, 3, inner - 4});
+    add<Label>("Prompt" + std::to_string(i), {1 + i, 2, 1, 42}, lines[static_cast<size_t>(i)]);
+  addOkCancel(
+      *this, {"cbOK", {1, 46, 3, 10}}, {"cbCancel", {4, 46, 3, 10}},
+      [this] { finish(text_->text()); }, [this] { finish(std::nullopt); });
+  text_ = &add<TextBox>("tbText", {textTop, 2, 3, inner - 4});
   text_->setTabIndex(-1);
-  ok.setDefault(true);
-  cancel.setCancel(true);
-  ok.onClick = [this] { finish(text_->text()); };
-  cancel.onClick = [this] { finish(std::nullopt); };
   text_->setText(std::string(proposed));
   text_->setSelStart(0);
   text_->setSelLength(static_cast<int>(proposed.size()));
@@ -144,14 +136,14 @@ void InputBoxForm::finish(std::optional<std::string> result) {
 
 // ---- DesktopPrompter ----
 
-int DesktopPrompter::messageBox(std::string_view text, std::string_view title, int type) {
-  MessageBoxForm box(text, title, type);
+Answer DesktopPrompter::messageBox(std::string_view text, std::string_view title, BoxStyle style) {
+  MessageBoxForm box(text, title, style);
   FrontEnd* frontEnd = desktop_.frontEnd();
   if (!frontEnd) return box.defaultAnswer();
   desktop_.pushModal(box);
-  frontEnd->runUntil([&box] { return box.answered(); });
+  frontEnd->runUntil([&box] { return box.answer().has_value(); });
   desktop_.popModal(box);
-  return box.answered() ? box.answer() : box.defaultAnswer();
+  return box.answer().value_or(box.defaultAnswer());
 }
 
 std::string DesktopPrompter::inputBox(std::string_view prompt, std::string_view title,

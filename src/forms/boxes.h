@@ -1,8 +1,8 @@
 // Message and input boxes: the modal widgets and the prompter that shows them on a desktop.
 //
 // Message box keys: Y/N answer Yes/No, O answers OK, Enter presses the focused button (at first
-// the default one: the second with +256), Esc answers No (or OK), Tab and the arrows move between
-// the buttons; clicking a button answers it. Input box: Enter is OK, Esc (or Cancel) gives "".
+// the style's default one), Esc answers No (or OK), Tab and the arrows move between the buttons;
+// clicking a button answers it. Input box: Enter is OK, Esc (or Cancel) gives "".
 #pragma once
 
 #include <optional>
@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/command_button.h"
 #include "forms/form.h"
 #include "forms/host.h"
+#include "forms/text_box.h"
 
 namespace forms {
 
@@ -22,19 +24,19 @@ std::vector<std::string> splitLines(std::string_view text);
 
 class MessageBoxForm : public Form {
  public:
-  MessageBoxForm(std::string_view text, std::string_view title, int type);
-  bool answered() const { return answer_ != 0; }
-  int answer() const { return answer_; }  // kIdOk, kIdYes, kIdNo, or 0 while open
+  MessageBoxForm(std::string_view text, std::string_view title, BoxStyle style);
+  // The button chosen, or nullopt while the box is open.
+  const std::optional<Answer>& answer() const { return answer_; }
   // What Enter answers before the user moves the focus.
-  int defaultAnswer() const;
+  Answer defaultAnswer() const;
 
  protected:
   bool previewKey(const KeyEvent& event) override;
 
  private:
-  void answer(int id);
-  int type_;
-  int answer_ = 0;
+  bool yesNo() const { return style_.buttons == BoxButtons::YesNo; }
+  BoxStyle style_;
+  std::optional<Answer> answer_;
   std::vector<CommandButton*> buttons_;
 };
 
@@ -58,7 +60,7 @@ class InputBoxForm : public Form {
 class DesktopPrompter : public Prompter {
  public:
   explicit DesktopPrompter(Desktop& desktop) : desktop_(desktop) {}
-  int messageBox(std::string_view text, std::string_view title, int type) override;
+  Answer messageBox(std::string_view text, std::string_view title, BoxStyle style) override;
   std::string inputBox(std::string_view prompt, std::string_view title,
                        std::string_view proposed) override;
 
@@ -66,7 +68,7 @@ class DesktopPrompter : public Prompter {
   Desktop& desktop_;
 };
 
-// The answer the default button gives: OK for OK boxes, No for Yes/No with +256, else Yes.
-int defaultMessageAnswer(int type);
+// The answer the default button gives: OK for OK boxes, else Yes or No as the style says.
+Answer defaultMessageAnswer(BoxStyle style);
 
 }  // namespace forms

@@ -8,8 +8,8 @@
 
 namespace forms {
 
-ComboBox::ComboBox(Form& form, std::string name, Place place, Kind kind)
-    : Control(form, kind, std::move(name), place) {
+ComboBox::ComboBox(Form& form, std::string name, Place place)
+    : Control(form, std::move(name), place) {
   setBackColor(kWhite);
 }
 

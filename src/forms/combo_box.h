@@ -14,7 +14,7 @@ namespace forms {
 
 class ComboBox : public Control {
  public:
-  ComboBox(Form& form, std::string name, Place place, Kind kind = Kind::ComboBox);
+  ComboBox(Form& form, std::string name, Place place);
   const std::string& text() const { return editor_.text(); }
   // Fires onChange when it differs; ListIndex follows the item with that exact text, or -1.
   void setText(std::string text);

@@ -10,7 +10,7 @@
 namespace forms {
 
 CommandButton::CommandButton(Form& form, std::string name, Place place, std::string caption)
-    : CaptionedControl(form, Kind::CommandButton, std::move(name), place, std::move(caption)) {}
+    : CaptionedControl(form, std::move(name), place, std::move(caption)) {}
 
 void CommandButton::setDefault(bool isDefault) {
   if (isDefault)

@@ -11,7 +11,7 @@ namespace forms {
 // fire onClick; Default and Cancel make it the form's Enter and Esc button.
 class CommandButton : public CaptionedControl {
  public:
-  CommandButton(Form& form, std::string name, Place place, std::string caption);
+  CommandButton(Form& form, std::string name, Place place, std::string caption = "");
   void setDefault(bool isDefault);
   void setCancel(bool isCancel);
   bool isDefault() const;

@@ -7,9 +7,8 @@
 
 namespace forms {
 
-Control::Control(Form& form, Kind kind, std::string name, Place place)
+Control::Control(Form& form, std::string name, Place place)
     : form_(form),
-      kind_(kind),
       name_(std::move(name)),
       container_(place.in),
       top_(place.top),
@@ -77,9 +76,8 @@ uint8_t Control::textColor(const ColorScheme& colors) const {
   return usable() ? foreColor_ : colors.get(scheme::kDisabledText);
 }
 
-CaptionedControl::CaptionedControl(Form& form, Kind kind, std::string name, Place place,
-                                   std::string caption)
-    : Control(form, kind, std::move(name), place), caption_(std::move(caption)) {}
+CaptionedControl::CaptionedControl(Form& form, std::string name, Place place, std::string caption)
+    : Control(form, std::move(name), place), caption_(std::move(caption)) {}
 
 int CaptionedControl::captionAccessKey() const {
   return accessLetter(caption_);
@@ -92,7 +90,7 @@ void CaptionedControl::paintCaption(Screen& screen, const ColorScheme& colors, i
 }
 
 Label::Label(Form& form, std::string name, Place place, std::string caption)
-    : CaptionedControl(form, Kind::Label, std::move(name), place, std::move(caption)) {}
+    : CaptionedControl(form, std::move(name), place, std::move(caption)) {}
 
 void Label::paint(Screen& screen, const ColorScheme& colors, bool) const {
   const uint8_t bg = backColor(), fg = textColor(colors);
@@ -107,7 +105,7 @@ void Label::handleMouse(const MouseEvent& event, int, int) {
 }
 
 Frame::Frame(Form& form, std::string name, Place place, std::string caption)
-    : CaptionedControl(form, Kind::Frame, std::move(name), place, std::move(caption)) {}
+    : CaptionedControl(form, std::move(name), place, std::move(caption)) {}
 
 void Frame::paint(Screen& screen, const ColorScheme& colors, bool) const {
   const uint8_t bg = backColor(), fg = textColor(colors);

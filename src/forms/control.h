@@ -36,25 +36,11 @@ struct Place {
 
 class Control {
  public:
-  enum class Kind {
-    Label,
-    Frame,
-    TextBox,
-    ListBox,
-    ComboBox,
-    CheckBox,
-    OptionButton,
-    CommandButton,
-    DriveListBox,
-    DirListBox,
-    FileListBox
-  };
-  Control(Form& form, Kind kind, std::string name, Place place);
+  Control(Form& form, std::string name, Place place);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
-  Kind kind() const { return kind_; }
   const std::string& name() const { return name_; }
   Form& form() const { return form_; }
   Frame* container() const { return container_; }
@@ -85,6 +71,9 @@ class Control {
   void setTabIndex(int index) { tabIndex_ = index; }
   // Whether this kind of control takes the focus at all (labels and frames do not).
   virtual bool canFocus() const { return true; }
+  // Whether other controls sit inside it (frames): the form paints it first, under them, and
+  // gives it only the clicks none of them takes.
+  virtual bool holdsControls() const { return false; }
   bool hasFocus() const;
   void setFocus();
 
@@ -143,7 +132,6 @@ class Control {
 
  private:
   Form& form_;
-  Kind kind_;
   std::string name_;
   Frame* container_ = nullptr;
   int top_, left_, height_, width_;
@@ -158,7 +146,7 @@ class Control {
 // A control showing a caption; an "&" in it marks the access letter where the control shows one.
 class CaptionedControl : public Control {
  public:
-  CaptionedControl(Form& form, Kind kind, std::string name, Place place, std::string caption);
+  CaptionedControl(Form& form, std::string name, Place place, std::string caption);
   const std::string& caption() const { return caption_; }
   void setCaption(std::string caption) { caption_ = std::move(caption); }
 
@@ -176,7 +164,7 @@ class CaptionedControl : public Control {
 // A caption alone; it takes no focus (and so has no place in the tab order).
 class Label : public CaptionedControl {
  public:
-  Label(Form& form, std::string name, Place place, std::string caption);
+  Label(Form& form, std::string name, Place place, std::string caption = "");
   // The caption is a file name: UTF-8 as stored on disk, ending in a cut mark when it is
   // longer than the label (other captions are code page 437 text, cut silently).
   void setShowsFileName(bool showsFileName) { showsFileName_ = showsFileName; }
@@ -192,8 +180,9 @@ class Label : public CaptionedControl {
 // A bordered box with a caption in its top border; its children sit inside the border.
 class Frame : public CaptionedControl {
  public:
-  Frame(Form& form, std::string name, Place place, std::string caption);
+  Frame(Form& form, std::string name, Place place, std::string caption = "");
   bool canFocus() const override { return false; }
+  bool holdsControls() const override { return true; }
   void setTabIndex(int) = delete;
   void paint(Screen&, const ColorScheme&, bool) const override;
   int interiorRow() const { return screenRow() + 1; }

@@ -236,9 +236,9 @@ constexpr std::string_view kHintGap = "  ";
 // "Tab next  Enter OK  Esc Cancel": the keys of a form that gives no hint of its own.
 std::string buttonKeys(const Form& form) {
   std::string keys = "Tab next  Shift+Tab back";
-  if (CommandButton* ok = form.defaultButton())
+  if (const auto* ok = dynamic_cast<const CaptionedControl*>(form.defaultButton()))
     keys += "  Enter " + parseAccessText(ok->caption()).text;
-  if (CommandButton* cancel = form.cancelButton())
+  if (const auto* cancel = dynamic_cast<const CaptionedControl*>(form.cancelButton()))
     keys += "  Esc " + parseAccessText(cancel->caption()).text;
   return keys;
 }

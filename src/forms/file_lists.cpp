@@ -34,7 +34,7 @@ std::string folderFor(const std::string& path, std::string& why) {
 // ---- DriveListBox ----
 
 DriveListBox::DriveListBox(Form& form, std::string name, Place place)
-    : ComboBox(form, std::move(name), place, Kind::DriveListBox) {
+    : ComboBox(form, std::move(name), place) {
   editable_ = false;
   refresh();
   editor_.setText(platform::currentDrive());
@@ -62,7 +62,7 @@ void DriveListBox::picked(int index) {
 // ---- DirListBox ----
 
 DirListBox::DirListBox(Form& form, std::string name, Place place)
-    : ListBox(form, std::move(name), place, Kind::DirListBox) {
+    : ListBox(form, std::move(name), place) {
   items_.setFileNames(true);
   path_ = folderFor("", unknownPath_);
   refresh();
@@ -142,7 +142,7 @@ void DirListBox::activate() {
 // ---- FileListBox ----
 
 FileListBox::FileListBox(Form& form, std::string name, Place place, std::string pattern)
-    : ListBox(form, std::move(name), place, Kind::FileListBox), pattern_(std::move(pattern)) {
+    : ListBox(form, std::move(name), place), pattern_(std::move(pattern)) {
   items_.setFileNames(true);
   path_ = folderFor("", unknownPath_);
   refresh();

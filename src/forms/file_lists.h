@@ -55,7 +55,7 @@ class DirListBox : public ListBox {
 // list gives each name in both forms.
 class FileListBox : public ListBox {
  public:
-  FileListBox(Form& form, std::string name, Place place, std::string pattern);
+  FileListBox(Form& form, std::string name, Place place, std::string pattern = "*.*");
   const std::string& path() const { return path_; }
   void setPath(std::string path);  // re-reads the list
   const std::string& pattern() const { return pattern_; }

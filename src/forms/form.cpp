@@ -31,46 +31,9 @@ MenuBar& Form::menuBar() {
   return *menuBar_;
 }
 
-template <class T>
-T& Form::adopt(std::unique_ptr<T> control) {
-  T& ref = *control;
-  static_cast<Control&>(ref).setTabIndex(nextTabIndex_++);  // labels and frames too: creation order
+void Form::adopt(std::unique_ptr<Control> control) {
+  control->setTabIndex(nextTabIndex_++);  // labels and frames too: creation order
   controls_.push_back(std::move(control));
-  return ref;
-}
-
-Label& Form::addLabel(std::string name, Place place, std::string caption) {
-  return adopt(std::make_unique<Label>(*this, std::move(name), place, std::move(caption)));
-}
-Frame& Form::addFrame(std::string name, Place place, std::string caption) {
-  return adopt(std::make_unique<Frame>(*this, std::move(name), place, std::move(caption)));
-}
-TextBox& Form::addTextBox(std::string name, Place place) {
-  return adopt(std::make_unique<TextBox>(*this, std::move(name), place));
-}
-ListBox& Form::addListBox(std::string name, Place place) {
-  return adopt(std::make_unique<ListBox>(*this, std::move(name), place));
-}
-ComboBox& Form::addComboBox(std::string name, Place place) {
-  return adopt(std::make_unique<ComboBox>(*this, std::move(name), place));
-}
-CheckBox& Form::addCheckBox(std::string name, Place place, std::string caption) {
-  return adopt(std::make_unique<CheckBox>(*this, std::move(name), place, std::move(caption)));
-}
-OptionButton& Form::addOptionButton(std::string name, Place place, std::string caption) {
-  return adopt(std::make_unique<OptionButton>(*this, std::move(name), place, std::move(caption)));
-}
-CommandButton& Form::addCommandButton(std::string name, Place place, std::string caption) {
-  return adopt(std::make_unique<CommandButton>(*this, std::move(name), place, std::move(caption)));
-}
-DriveListBox& Form::addDriveListBox(std::string name, Place place) {
-  return adopt(std::make_unique<DriveListBox>(*this, std::move(name), place));
-}
-DirListBox& Form::addDirListBox(std::string name, Place place) {
-  return adopt(std::make_unique<DirListBox>(*this, std::move(name), place));
-}
-FileListBox& Form::addFileListBox(std::string name, Place place, std::string pattern) {
-  return adopt(std::make_unique<FileListBox>(*this, std::move(name), place, std::move(pattern)));
 }
 
 Control* Form::find(std::string_view name) const {
@@ -195,9 +158,8 @@ void Form::key(const KeyEvent& event) {
   const bool enter = plain && event.keyCode == key::kEnter;
   const bool escape = plain && event.keyCode == key::kEscape;
   if ((enter || escape) && !(control && control->wantsKey(event))) {
-    CommandButton* button = enter ? defaultButton_ : cancelButton_;
-    if (button && button->usable()) {
-      button->click();
+    if (Control* button = enter ? defaultButton_ : cancelButton_; button && button->usable()) {
+      button->fireClick();
       return;
     }
   }
@@ -226,7 +188,7 @@ Control* Form::controlAt(int row, int col) const {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     Control* control = it->get();
     if (!control->shown() || !control->containsScreen(row, col)) continue;
-    if (control->kind() != Control::Kind::Frame) return control;
+    if (!control->holdsControls()) return control;
     if (!frame) frame = control;
   }
   return frame;
@@ -265,10 +227,9 @@ void Form::paint(Screen& screen, const ColorScheme& colors, bool active, bool bu
   if (busy && width_ >= 8) screen.text(top_, left_ + width_ - 7, "[Busy]", titleFg, titleBg);
   // Frames first so that controls placed in them are drawn over their interior.
   for (const auto& control : controls_)
-    if (control->kind() == Control::Kind::Frame && control->shown())
-      control->paint(screen, colors, false);
+    if (control->holdsControls() && control->shown()) control->paint(screen, colors, false);
   for (const auto& control : controls_)
-    if (control->kind() != Control::Kind::Frame && control->shown())
+    if (!control->holdsControls() && control->shown())
       control->paint(screen, colors, active && control.get() == focused_ && control->usable());
   if (focused_ && focused_->shown() && focused_->overlayOpen())
     focused_->paintOverlay(screen, colors);

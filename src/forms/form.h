@@ -1,9 +1,9 @@
 // Forms: a window with a caption, a screen position and size including its one-cell border, an
 // optional menu bar on its first interior row, and the controls it owns.
 //
-// Writing a window: derive from Form, build the design state in the constructor (add* helpers
-// take the cells of the layout table; a control's row 0 is the row below the menu bar when there
-// is one), bind handlers as lambdas on the controls' on* members, and put the Load event in
+// Writing a window: derive from Form, build the design state in the constructor (add<Kind> takes
+// the cells of the layout table; a control's row 0 is the row below the menu bar when there is
+// one), bind handlers as lambdas on the controls' on* members, and put the Load event in
 // onLoad(). Keep such a window in a FormSlot so that it is created and loaded on first use and
 // starts again from its design state after Unload.
 //
@@ -16,9 +16,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-#include "forms/controls.h"
+#include "forms/control.h"
 #include "forms/menu.h"
 
 namespace forms {
@@ -58,17 +60,16 @@ class Form {
   int interiorCol() const { return left_ + 1; }
   int menuRow() const { return top_ + 1; }
 
-  Label& addLabel(std::string name, Place place, std::string caption = "");
-  Frame& addFrame(std::string name, Place place, std::string caption = "");
-  TextBox& addTextBox(std::string name, Place place);
-  ListBox& addListBox(std::string name, Place place);
-  ComboBox& addComboBox(std::string name, Place place);
-  CheckBox& addCheckBox(std::string name, Place place, std::string caption = "");
-  OptionButton& addOptionButton(std::string name, Place place, std::string caption = "");
-  CommandButton& addCommandButton(std::string name, Place place, std::string caption = "");
-  DriveListBox& addDriveListBox(std::string name, Place place);
-  DirListBox& addDirListBox(std::string name, Place place);
-  FileListBox& addFileListBox(std::string name, Place place, std::string pattern = "*.*");
+  // Creates a control of kind T on the form, last in creation order: T's constructor gets the
+  // form, the name, the place and then args (a caption, a file pattern).
+  template <class T, class... Args>
+  T& add(std::string name, Place place, Args&&... args) {
+    static_assert(std::is_base_of_v<Control, T>, "a form holds controls");
+    auto control = std::make_unique<T>(*this, std::move(name), place, std::forward<Args>(args)...);
+    T& added = *control;
+    adopt(std::move(control));
+    return added;
+  }
 
   // Controls by name: find returns nullptr, control throws std::out_of_range.
   Control* find(std::string_view name) const;
@@ -87,10 +88,11 @@ class Form {
   // Moves the focus to a control that can take it now, firing its onGotFocus.
   void setFocus(Control& control);
   void focusNext(bool backward = false);
-  CommandButton* defaultButton() const { return defaultButton_; }
-  CommandButton* cancelButton() const { return cancelButton_; }
-  void setDefaultButton(CommandButton* button) { defaultButton_ = button; }
-  void setCancelButton(CommandButton* button) { cancelButton_ = button; }
+  // The buttons Enter and Esc click (CommandButton::setDefault and setCancel set them).
+  Control* defaultButton() const { return defaultButton_; }
+  Control* cancelButton() const { return cancelButton_; }
+  void setDefaultButton(Control* button) { defaultButton_ = button; }
+  void setCancelButton(Control* button) { cancelButton_ = button; }
 
   // Lifecycle. load() runs onLoad() once; show() loads first if needed, makes the form visible,
   // brings it to the front and focuses the first control in tab order when nothing has focus.
@@ -108,6 +110,8 @@ class Form {
   // Registers the form with a desktop (FormSlot does this).
   void attach(Desktop& desktop);
   void detach();
+  // The slot that holds the form and gives it up on Unload (FormSlot sets itself).
+  void setSlot(FormSlotBase* slot) { slot_ = slot; }
 
   // Input, called by the desktop for the active form. Rows/cols are screen cells.
   void key(const KeyEvent& event);
@@ -123,11 +127,7 @@ class Form {
   virtual bool previewKey(const KeyEvent&) { return false; }
 
  private:
-  friend class FormSlotBase;
-  friend class Control;
-  friend class CommandButton;
-  template <class T>
-  T& adopt(std::unique_ptr<T> control);
+  void adopt(std::unique_ptr<Control> control);
   Control* controlAt(int row, int col) const;
 
   std::string name_;
@@ -139,8 +139,8 @@ class Form {
   std::unique_ptr<MenuBar> menuBar_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focused_ = nullptr;
-  CommandButton* defaultButton_ = nullptr;
-  CommandButton* cancelButton_ = nullptr;
+  Control* defaultButton_ = nullptr;
+  Control* cancelButton_ = nullptr;
   bool loaded_ = false;
   bool visible_ = false;
   bool unloading_ = false;
@@ -152,11 +152,6 @@ class Form {
 class FormSlotBase {
  public:
   virtual ~FormSlotBase() = default;
-
- protected:
-  friend class Form;
-  void own(Form& form) { form.slot_ = this; }
-  void disown(Form& form) { form.slot_ = nullptr; }
   // Gives up the form (on Unload).
   virtual std::unique_ptr<Form> release() = 0;
 };
@@ -168,13 +163,13 @@ class FormSlot : public FormSlotBase {
   FormSlot(Desktop& desktop, std::function<std::unique_ptr<T>()> make)
       : desktop_(desktop), make_(std::move(make)) {}
   ~FormSlot() override {
-    if (form_) disown(*form_);
+    if (form_) form_->setSlot(nullptr);
   }
   // The form, loading it first if it is not loaded.
   T& get() {
     if (!form_) {
       form_ = make_();
-      own(*form_);
+      form_->setSlot(this);
       form_->attach(desktop_);
       form_->load();
     }
@@ -185,9 +180,8 @@ class FormSlot : public FormSlotBase {
   // The form if loaded, else nullptr (does not load).
   T* peek() const { return form_.get(); }
 
- protected:
   std::unique_ptr<Form> release() override {
-    if (form_) disown(*form_);
+    if (form_) form_->setSlot(nullptr);
     return std::unique_ptr<Form>(form_.release());
   }
 

@@ -70,19 +70,31 @@ class FrontEnd {
   virtual void refresh() = 0;
 };
 
+// How a message box looks: its buttons, its icon, and which button Enter presses at first.
+enum class BoxButtons { Ok, YesNo };
+enum class BoxIcon { None, Information };
+enum class DefaultButton { First, Second };
+struct BoxStyle {
+  BoxButtons buttons = BoxButtons::Ok;
+  BoxIcon icon = BoxIcon::None;
+  DefaultButton defaultButton = DefaultButton::First;
+  bool operator==(const BoxStyle&) const = default;
+};
+inline constexpr BoxStyle kOkBox{};
+inline constexpr BoxStyle kYesNoBox{BoxButtons::YesNo};
+// A question whose default answer is No, for anything that writes over or throws away.
+inline constexpr BoxStyle kYesNoDefaultNo{BoxButtons::YesNo, BoxIcon::None, DefaultButton::Second};
+
+enum class Answer { Ok, Yes, No };
+
 // Modal message and input boxes, answered by the user or by a test script.
-// Message box type: 0 OK, 4 Yes/No, +64 information icon, +256 second button default.
-// Returns 1 OK, 6 Yes, 7 No.
 class Prompter {
  public:
   virtual ~Prompter() = default;
-  virtual int messageBox(std::string_view text, std::string_view title, int type) = 0;
+  virtual Answer messageBox(std::string_view text, std::string_view title, BoxStyle style) = 0;
   // The text entered, or empty when cancelled.
   virtual std::string inputBox(std::string_view prompt, std::string_view title,
                                std::string_view proposed) = 0;
 };
-
-constexpr int kMbOk = 0, kMbYesNo = 4, kMbInformation = 64, kMbDefaultButton2 = 256;
-constexpr int kIdOk = 1, kIdYes = 6, kIdNo = 7;
 
 }  // namespace forms

@@ -8,8 +8,8 @@
 
 namespace forms {
 
-ListBox::ListBox(Form& form, std::string name, Place place, Kind kind)
-    : Control(form, kind, std::move(name), place) {}
+ListBox::ListBox(Form& form, std::string name, Place place)
+    : Control(form, std::move(name), place) {}
 
 void ListBox::removeItem(int index) {
   if (!items_.erase(index)) return;

@@ -13,7 +13,7 @@ namespace forms {
 
 class ListBox : public Control {
  public:
-  ListBox(Form& form, std::string name, Place place, Kind kind = Kind::ListBox);
+  ListBox(Form& form, std::string name, Place place);
   // Inserts at index (clamped; -1 or past the end appends). Keeps the selected item selected.
   void addItem(std::string text, int index = -1) { items_.insert(std::move(text), index); }
   // Out-of-range indices are ignored. Removing the selected item leaves no selection.

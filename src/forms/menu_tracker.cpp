@@ -188,97 +188,108 @@ bool MenuTracker::barKey(Form& form, const KeyEvent& event) {
 }
 
 bool MenuTracker::key(const KeyEvent& event) {
+  const int letter = accessLetterOf(event);
+  if (letter && (event.shift & kAltBit))
+    openMenuWithLetter(letter, true);
+  else if (letter && levels_.empty())
+    openMenuWithLetter(letter, false);
+  else if (letter)
+    pressItemLetter(letter);
+  else if (event.ch == 0 && !(event.shift & (kCtrlBit | kAltBit)))
+    navigate(event.keyCode);
+  return true;
+}
+
+int MenuTracker::accessLetterOf(const KeyEvent& event) {
+  if (event.ch >= 33 && !(event.shift & kCtrlBit)) return std::toupper(event.ch);
+  if ((event.shift & kAltBit) && event.keyCode >= '0' && event.keyCode <= 'Z') return event.keyCode;
+  return 0;
+}
+
+void MenuTracker::openMenuWithLetter(int letter, bool lastMatch) {
   Form& form = *form_;
   const auto& menus = form.menuBar().menus();
-  const bool alt = event.shift & kAltBit;
-  int letter = 0;
-  if (event.ch >= 33 && !(event.shift & kCtrlBit))
-    letter = std::toupper(event.ch);
-  else if (alt && event.keyCode >= '0' && event.keyCode <= 'Z')
-    letter = event.keyCode;
-  if (alt && letter) {
-    for (size_t i = 0; i < menus.size(); ++i)
-      if (menus[i]->accessKey() == letter && menus[i]->enabled())
-        open(form, static_cast<int>(i), true);
-    return true;
+  int found = -1;
+  for (size_t i = 0; i < menus.size() && (found < 0 || lastMatch); ++i)
+    if (menus[i]->accessKey() == letter && menus[i]->enabled()) found = static_cast<int>(i);
+  if (found >= 0) open(form, found, true);
+}
+
+void MenuTracker::pressItemLetter(int letter) {
+  Level& level = levels_.back();
+  const auto& items = level.menu->children();
+  std::vector<int> matches;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i]->separator() && items[i]->enabled() && items[i]->accessKey() == letter)
+      matches.push_back(static_cast<int>(i));
+  if (matches.size() == 1) {
+    level.highlight = matches[0];
+    activateHighlighted();
+  } else if (matches.size() > 1) {
+    // A shared letter only moves the highlight, to the next item that has it.
+    auto next = std::upper_bound(matches.begin(), matches.end(), level.highlight);
+    level.highlight = next == matches.end() ? matches.front() : *next;
   }
-  if (letter) {
-    if (levels_.empty()) {
-      for (size_t i = 0; i < menus.size(); ++i) {
-        if (menus[i]->accessKey() == letter && menus[i]->enabled()) {
-          open(form, static_cast<int>(i), true);
-          break;
-        }
-      }
-      return true;
-    }
-    Level& level = levels_.back();
-    const auto& items = level.menu->children();
-    std::vector<int> matches;
-    for (size_t i = 0; i < items.size(); ++i)
-      if (!items[i]->separator() && items[i]->enabled() && items[i]->accessKey() == letter)
-        matches.push_back(static_cast<int>(i));
-    if (matches.size() == 1) {
-      level.highlight = matches[0];
-      MenuItem& item = *items[static_cast<size_t>(matches[0])];
-      if (item.hasChildren())
-        openSubmenu();
-      else
-        choose(item);
-    } else if (matches.size() > 1) {
-      auto next = std::upper_bound(matches.begin(), matches.end(), level.highlight);
-      level.highlight = next == matches.end() ? matches.front() : *next;
-    }
-    return true;
-  }
-  if (event.ch != 0 || (event.shift & (kCtrlBit | kAltBit))) return true;
-  switch (event.keyCode) {
+}
+
+void MenuTracker::activateHighlighted() {
+  MenuItem* item = highlighted();
+  if (!item || !item->enabled() || item->separator()) return;
+  if (levels_.empty())
+    open(*form_, barIndex_, true);
+  else if (item->hasChildren())
+    openSubmenu();
+  else
+    choose(*item);
+}
+
+void MenuTracker::closeInnermost() {
+  if (levels_.size() > 1)
+    levels_.pop_back();
+  else
+    close();
+}
+
+void MenuTracker::navigate(int keyCode) {
+  switch (keyCode) {
     case key::kF10:
       close();
-      return true;
+      return;
     case key::kEscape:
-      if (levels_.size() > 1)
-        levels_.pop_back();
-      else
-        close();
-      return true;
+      closeInnermost();
+      return;
     case key::kLeft:
       if (levels_.size() > 1)
         levels_.pop_back();
       else
         moveTopLevel(-1);
-      return true;
+      return;
     case key::kRight: {
       MenuItem* item = highlighted();
       if (!levels_.empty() && item && item->hasChildren() && item->enabled())
         openSubmenu();
       else
         moveTopLevel(1);
-      return true;
+      return;
     }
     case key::kUp:
     case key::kDown:
-      if (levels_.empty()) {
-        MenuItem& menu = *menus[static_cast<size_t>(barIndex_)];
-        if (menu.enabled() && menu.hasChildren()) open(form, barIndex_, true);
-      } else {
-        moveHighlight(event.keyCode == key::kUp ? -1 : 1);
-      }
-      return true;
-    case key::kEnter: {
-      MenuItem* item = highlighted();
-      if (!item || !item->enabled() || item->separator()) return true;
       if (levels_.empty())
-        open(form, barIndex_, true);
-      else if (item->hasChildren())
-        openSubmenu();
+        dropDownBarMenu();
       else
-        choose(*item);
-      return true;
-    }
+        moveHighlight(keyCode == key::kUp ? -1 : 1);
+      return;
+    case key::kEnter:
+      activateHighlighted();
+      return;
     default:
-      return true;
+      return;
   }
+}
+
+void MenuTracker::dropDownBarMenu() {
+  const MenuItem& menu = *form_->menuBar().menus()[static_cast<size_t>(barIndex_)];
+  if (menu.enabled() && menu.hasChildren()) open(*form_, barIndex_, true);
 }
 
 bool MenuTracker::mouse(const MouseEvent& event) {

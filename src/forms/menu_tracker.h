@@ -47,6 +47,19 @@ class MenuTracker {
     int highlight;   // index into its children, -1 none
     int row, col;    // screen cell of the drop-down's top-left corner
   };
+  // The steps of key(): a letter opens a menu of the bar or presses an item of the open
+  // drop-down; other keys move through the menus.
+  static int accessLetterOf(const KeyEvent& event);
+  // Opens the enabled bar menu with the letter: the first, or the last when lastMatch.
+  void openMenuWithLetter(int letter, bool lastMatch);
+  // An item's letter: a sole match acts, several take the highlight in turn.
+  void pressItemLetter(int letter);
+  void navigate(int keyCode);
+  // Opens the highlighted bar menu or submenu, or chooses the highlighted item.
+  void activateHighlighted();
+  void closeInnermost();
+  // Up or Down on the bar: drops the highlighted menu down.
+  void dropDownBarMenu();
   void choose(MenuItem& item);
   void openSubmenu();
   void moveTopLevel(int step);

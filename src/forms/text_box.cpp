@@ -8,7 +8,7 @@
 namespace forms {
 
 TextBox::TextBox(Form& form, std::string name, Place place)
-    : Control(form, Kind::TextBox, std::move(name), place) {
+    : Control(form, std::move(name), place) {
   if (place.height < 3) setBackColor(kWhite);
 }
 

@@ -25,7 +25,7 @@ bool markCursor(const Control& control, int& row, int& col) {
 }  // namespace
 
 CheckBox::CheckBox(Form& form, std::string name, Place place, std::string caption)
-    : CaptionedControl(form, Kind::CheckBox, std::move(name), place, std::move(caption)) {}
+    : CaptionedControl(form, std::move(name), place, std::move(caption)) {}
 
 void CheckBox::setValue(int value) {
   if (value == value_) return;
@@ -63,7 +63,7 @@ void CheckBox::handleMouse(const MouseEvent& event, int, int) {
 }
 
 OptionButton::OptionButton(Form& form, std::string name, Place place, std::string caption)
-    : CaptionedControl(form, Kind::OptionButton, std::move(name), place, std::move(caption)) {}
+    : CaptionedControl(form, std::move(name), place, std::move(caption)) {}
 
 void OptionButton::setValue(bool value) {
   if (!value) {

@@ -13,7 +13,7 @@ namespace forms {
 // "[X] Caption"; a width of 3 shows the box alone.
 class CheckBox : public CaptionedControl {
  public:
-  CheckBox(Form& form, std::string name, Place place, std::string caption);
+  CheckBox(Form& form, std::string name, Place place, std::string caption = "");
   int value() const { return value_; }
   void setValue(int value);
   int accessKey() const override { return captionAccessKey(); }
@@ -30,7 +30,7 @@ class CheckBox : public CaptionedControl {
 // "(*) Caption"; one selected per container. Arrow keys move to the next option of the group.
 class OptionButton : public CaptionedControl {
  public:
-  OptionButton(Form& form, std::string name, Place place, std::string caption);
+  OptionButton(Form& form, std::string name, Place place, std::string caption = "");
   bool value() const { return value_; }
   void setValue(bool value);
   int accessKey() const override { return captionAccessKey(); }

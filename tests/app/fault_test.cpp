@@ -61,7 +61,7 @@ class FaultTest : public ::testing::Test, protected testsupport::DialogHarness {
     saved_ = app::saveShipFileAs(state, window(), prompter, {name, "", "/", directory});
   }
   void save() {
-    prompter.queueAnswer(forms::kIdYes);
+    prompter.queueAnswer(forms::Answer::Yes);
     app::saveShipFile(state, window(), prompter);
   }
   app::ShipWindow& window() { return mainSlot_.get(); }
@@ -117,7 +117,7 @@ TEST_P(ChangedFileTest, SaveReportsAndTouchesNothing) {
   const Tree before = snapshot(dir_.path());
   save();
   EXPECT_EQ(lastBox().title, "Save Error");
-  EXPECT_EQ(lastBox().type, forms::kMbOk);
+  EXPECT_EQ(lastBox().style, forms::kOkBox);
   faults::clear();
   EXPECT_EQ(snapshot(dir_.path()), before);
   EXPECT_EQ(state.currentFileName, "GAME.OVL");
@@ -199,7 +199,7 @@ TEST_P(SaveAsTargetTest, ReplacingAnExistingTargetKeepsItsBytes) {
   const Bytes other = testsupport::makeShipFile(release("1.2"), 99);
   testsupport::writeFile(dir_.file("out/COPY.OVL"), other);
   const Tree before = snapshot(dir_.path());
-  prompter.queueAnswer(forms::kIdYes);  // replace it
+  prompter.queueAnswer(forms::Answer::Yes);  // replace it
   faults::failNext(f.op, out, f.error, f.skip);
   saveAs("COPY.OVL", out);
   faults::clear();
@@ -355,7 +355,7 @@ TEST_F(FaultTest, ImportDestinationChangingAfterTheChecksIsReported) {
     d.get<forms::DirListBox>("DestDir").setPath(dst.path());
     d.get<forms::TextBox>("tbSrcFileName").setText("FROM.OVL");
     d.get<forms::TextBox>("tbDestFileName").setText("TO.OVL");
-    prompter.queueAnswer(forms::kIdYes);
+    prompter.queueAnswer(forms::Answer::Yes);
 
     Tree afterChange;
     faults::beforeNext(Op::OpenWrite, dest, [&] {

@@ -70,7 +70,7 @@ class FileCommandsTest : public ::testing::Test {
     return app::saveShipFileAs(state_, window_, prompter_,
                                FileChoice{platform::toUpper(typed), "", "/", dir});
   }
-  void save(int answer) {
+  void save(forms::Answer answer) {
     prompter_.queueAnswer(answer);
     app::saveShipFile(state_, window_, prompter_);
   }
@@ -257,7 +257,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsEverythingAsItWas) {
     ASSERT_EQ(prompter_.shown().size(), 1u);
     EXPECT_EQ(prompter_.shown()[0].text, c.text);
     EXPECT_EQ(prompter_.shown()[0].title, "Version Info...");
-    EXPECT_EQ(prompter_.shown()[0].type, 0);
+    EXPECT_EQ(prompter_.shown()[0].style, forms::kOkBox);
     EXPECT_EQ(listText(window_.get<forms::ListBox>("lbShips")), list);
     EXPECT_EQ(state_.shipTable, ships);
     EXPECT_EQ(state_.rackTable, racks);
@@ -280,11 +280,11 @@ TEST_F(FileCommandsTest, SaveYesWritesOnlyTheEditedFieldsAndTurnsLabelsGreen) {
   state_.settings.instaLok = true;
   window_.get<forms::Label>("laILStatus").setForeColor(14);
 
-  save(forms::kIdYes);
+  save(forms::Answer::Yes);
   ASSERT_EQ(prompter_.shown().size(), 1u);
   EXPECT_EQ(prompter_.shown()[0].text, "About to save changes!\r     Are you sure?    ");
   EXPECT_EQ(prompter_.shown()[0].title, "Save Changes...");
-  EXPECT_EQ(prompter_.shown()[0].type, 260);
+  EXPECT_EQ(prompter_.shown()[0].style, forms::kYesNoDefaultNo);
 
   shipdata::ShipRecord ship0 = firstShip();
   ship0.enginePower = 12;
@@ -300,7 +300,7 @@ TEST_F(FileCommandsTest, SaveYesWritesOnlyTheEditedFieldsAndTurnsLabelsGreen) {
   EXPECT_EQ(window_.get<forms::Label>("lbOpenFile").caption(), "SHIP.OVL");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("SHIP.OVL")));  // the lower-case file only
 
-  save(forms::kIdYes);
+  save(forms::Answer::Yes);
   EXPECT_EQ(readFile(path), afterFirst);
 }
 
@@ -313,7 +313,7 @@ TEST_F(FileCommandsTest, SaveNoWritesNothingButTidiesAndCommits) {
   window_.get<forms::Label>("lbOpenFile").setCaption("");
   window_.get<forms::Label>("laULStatus").setForeColor(14);
 
-  save(forms::kIdNo);
+  save(forms::Answer::No);
   EXPECT_EQ(readFile(path), original);
   EXPECT_EQ(state_.ship(0).hull, 14);
   EXPECT_EQ(state_.ship(0).longName, testsupport::field<24>("Renamed", '\0'));
@@ -338,7 +338,7 @@ TEST_F(FileCommandsTest, SettingsOnOffAndOddSitesAreWrittenBack) {
     EXPECT_EQ(state_.settings, (shipdata::GlobalSettings{true, true, false, true, false, false}));
     state_.settings.unlimitedLasers = false;  // as the Options menu would
     state_.settings.projectileRapidFire = true;
-    save(forms::kIdYes);
+    save(forms::Answer::Yes);
     EXPECT_EQ(readFile(path), expectedAfterSave(original, release, nulFilled(firstShip())));
     expectLabels({" OFF", " ON", " ON", " ON", " ON", " OFF"}, 2);
   }
@@ -352,7 +352,7 @@ TEST_F(FileCommandsTest, SaveGoesToTheFileThatWasReadWhateverTheCurrentDirectory
   ASSERT_EQ(open("SHIP.OVL", dir_.path()), Outcome::Opened);
   ASSERT_TRUE(platform::setCurrentDirectory(other.path()).ok());  // as the import dialog may
   window_.get<forms::TextBox>("tbSpeed").setText("77");
-  save(forms::kIdYes);
+  save(forms::Answer::Yes);
   EXPECT_EQ(readFile(decoy), decoyBytes);
   EXPECT_EQ(shipdata::readShipFile(path).data.ships[0].speed, 77);
 }
@@ -384,11 +384,11 @@ TEST_F(FileCommandsTest, SaveIntoAChangedFileWritesNothingAndSaysSo) {
     window_.get<forms::Label>("laUPStatus").setForeColor(14);
     prompter_.clearShown();
 
-    save(forms::kIdYes);
+    save(forms::Answer::Yes);
     ASSERT_EQ(prompter_.shown().size(), 2u);
     EXPECT_EQ(prompter_.shown()[1].title, "Save Error");
     EXPECT_EQ(prompter_.shown()[1].text.rfind("GONE.OVL\r", 0), 0u) << prompter_.shown()[1].text;
-    EXPECT_EQ(prompter_.shown()[1].type, 0);
+    EXPECT_EQ(prompter_.shown()[1].style, forms::kOkBox);
     EXPECT_EQ(std::filesystem::exists(path), existed);
     if (existed) {
       EXPECT_EQ(readFile(path), spoilt);
@@ -418,7 +418,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesIntoAnotherDirectoryAndWritesTheCopy) {
 
   // Later saves go into the copy.
   window_.get<forms::TextBox>("tbRoll").setText("98");
-  save(forms::kIdYes);
+  save(forms::Answer::Yes);
   EXPECT_EQ(readFile(source), original);
   EXPECT_EQ(shipdata::readShipFile(target.file("COPY.OVL")).data.ships[0].roll, 98);
 }
@@ -444,16 +444,16 @@ TEST_F(FileCommandsTest, SaveAsOntoAnotherExistingFileAsksFirst) {
   const std::vector<uint8_t> otherBytes = readFile(other);
   ASSERT_EQ(open("SRC.OVL", dir_.path()), Outcome::Opened);
 
-  prompter_.queueAnswer(forms::kIdNo);
+  prompter_.queueAnswer(forms::Answer::No);
   EXPECT_FALSE(saveAs("OTHER.OVL", dir_.path()));
   ASSERT_EQ(prompter_.shown().size(), 1u);
   EXPECT_EQ(prompter_.shown()[0].text, "OTHER.OVL already exists. Replace it?");
   EXPECT_EQ(prompter_.shown()[0].title, "Save As...");
-  EXPECT_EQ(prompter_.shown()[0].type, 260);
+  EXPECT_EQ(prompter_.shown()[0].style, forms::kYesNoDefaultNo);
   EXPECT_EQ(readFile(other), otherBytes);
   EXPECT_EQ(state_.currentFileName, "SRC.OVL");
 
-  prompter_.queueAnswer(forms::kIdYes);
+  prompter_.queueAnswer(forms::Answer::Yes);
   EXPECT_TRUE(saveAs("OTHER.OVL", dir_.path()));
   EXPECT_EQ(readFile(other), expectedAfterSave(sourceBytes, rel("1.2"), nulFilled(firstShip())));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("OTHER.OVL")));  // replaced in place of a twin
@@ -570,8 +570,8 @@ TEST_F(ChangedOnDiskTest, ASaveAsksBeforeWritingOverAFileChangedSinceItWasOpened
        }},
   };
   for (const Case& c : cases) {
-    for (const int answer : {forms::kIdNo, forms::kIdYes}) {
-      SCOPED_TRACE(std::string(c.name) + (answer == forms::kIdYes ? ", Yes" : ", No"));
+    for (const forms::Answer answer : {forms::Answer::No, forms::Answer::Yes}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == forms::Answer::Yes ? ", Yes" : ", No"));
       testsupport::TempDir dir;
       const std::string real = makeFile(dir, "REAL.OVL", rel("1.1"), 7);
       if (std::string(c.name) == "its link pointed elsewhere") {
@@ -586,15 +586,15 @@ TEST_F(ChangedOnDiskTest, ASaveAsksBeforeWritingOverAFileChangedSinceItWasOpened
       c.change(dir, other);
       prompter_.clearShown();
 
-      prompter_.queueAnswer(forms::kIdYes);  // the save's own question
+      prompter_.queueAnswer(forms::Answer::Yes);  // the save's own question
       save(answer);
       ASSERT_EQ(prompter_.shown().size(), 2u);
       const auto& asked = prompter_.shown()[1];
       EXPECT_EQ(asked.text,
                 "GAME.OVL has changed on disk since it was opened.\rSave over it anyway?");
-      EXPECT_EQ(asked.type, forms::kMbYesNo + forms::kMbDefaultButton2);
+      EXPECT_EQ(asked.style, forms::kYesNoDefaultNo);
       const std::vector<uint8_t> now = readFile(dir.file("GAME.OVL"));
-      if (answer == forms::kIdNo) {
+      if (answer == forms::Answer::No) {
         EXPECT_EQ(now, otherBytes);
       } else {
         const format::Release& r = format::release("1.1");
@@ -611,7 +611,7 @@ TEST_F(ChangedOnDiskTest, AnUnchangedFileIsSavedWithoutTheQuestionAgainAndAgain)
   for (const char* hull : {"111", "222"}) {
     window_.get<forms::TextBox>("tbHull").setText(hull);
     prompter_.clearShown();
-    save(forms::kIdYes);
+    save(forms::Answer::Yes);
     EXPECT_EQ(prompter_.shown().size(), 1u) << "only the save's own question";
   }
 }

@@ -274,7 +274,7 @@ const Flow kFlows[] = {
     {"save",
      openEditedGame,
      [](World& w) {
-       w.prompter.queueAnswer(forms::kIdYes);
+       w.prompter.queueAnswer(forms::Answer::Yes);
        app::saveShipFile(w.state, w.window(), w.prompter);
        // Only the confirmation was asked.
        return Outcome{w.prompter.shown().size() == 1, w.boxTexts()};
@@ -303,7 +303,7 @@ const Flow kFlows[] = {
        d.get<forms::TextBox>("tbDestFileName").setText("TO.OVL");
      },
      [](World& w) {
-       w.prompter.queueAnswer(forms::kIdYes);
+       w.prompter.queueAnswer(forms::Answer::Yes);
        w.importSlot.get().get<forms::CommandButton>("cbImportOK").click();
        return Outcome{w.lastBoxTitle() == "Import Ship Data", w.boxTexts()};
      },

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, AboutBoxText) {
   ASSERT_EQ(prompter.shown().size(), 1u);
   const auto& box = prompter.shown()[0];
   EXPECT_EQ(box.title, "About...");
-  EXPECT_EQ(box.type, 0);
+  EXPECT_EQ(box.style, forms::kOkBox);
   const std::string last = forms::splitLines(box.text).back();
   ASSERT_GT(last.size(), 22u);
   EXPECT_EQ(last.substr(0, 22), "       Free Memory :  ");
@@ -294,19 +294,21 @@ TEST_F(MainWindowTest, AboutBoxText) {
 TEST_F(MainWindowTest, ExitAsksAndOnlyYesQuits) {
   openFixture();
   const shipdata::ShipTable before = state().shipTable;
-  prompter.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::Answer::No);
   item("FileExit").onClick();
   EXPECT_FALSE(desktop.quitRequested());
   EXPECT_EQ(state().shipTable, before);
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.shown()[0].text, "      Are you sure?      ");
   EXPECT_EQ(prompter.shown()[0].title, "  Exit Varkel Editor...  ");
-  EXPECT_EQ(prompter.shown()[0].type, 324);
+  EXPECT_EQ(prompter.shown()[0].style,
+            (forms::BoxStyle{forms::BoxButtons::YesNo, forms::BoxIcon::Information,
+                             forms::DefaultButton::Second}));
 
   item("FileExit").onClick();  // unanswered: the default button, No
   EXPECT_FALSE(desktop.quitRequested());
 
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   item("FileExit").onClick();
   EXPECT_TRUE(desktop.quitRequested());
 }
@@ -644,12 +646,12 @@ TEST_F(MainWindowTest, PrintAsksShowsBusyStateAndRestoresIt) {
   openFixture();
   editor->printSetup().destination = files.file("SHIPS.TXT");
 
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   item("FilePrint").onClick();
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.shown()[0].text, "Do you want a detailed printout?");
   EXPECT_EQ(prompter.shown()[0].title, "Print Ship Data");
-  EXPECT_EQ(prompter.shown()[0].type, 260);
+  EXPECT_EQ(prompter.shown()[0].style, forms::kYesNoDefaultNo);
   ASSERT_EQ(front.captions.size(), 1u);
   EXPECT_EQ(front.captions[0], "Printing Data. Please wait...");
   EXPECT_EQ(front.pointers[0], forms::MousePointer::Busy);
@@ -681,10 +683,10 @@ TEST_F(MainWindowTest, SaveShowsWhatWasSavedForAFewSeconds) {
   EXPECT_NE(keys.find("Alt+F File"), std::string::npos) << keys;
   EXPECT_NE(keys.find("F6"), std::string::npos) << keys;
 
-  prompter.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::Answer::No);
   item("FileSave").onClick();
   EXPECT_EQ(desktop.hintLine(), keys) << "nothing saved, nothing said";
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   item("FileSave").onClick();
   EXPECT_EQ(desktop.hintLine(), "Saved GAME.OVL");
   now += std::chrono::seconds(5);
@@ -699,7 +701,7 @@ TEST_F(MainWindowTest, PrintFailureIsReportedAndStateRestored) {
   ASSERT_EQ(prompter.shown().size(), 2u);
   const auto& error = prompter.shown()[1];
   EXPECT_EQ(error.title, "Print Error");
-  EXPECT_EQ(error.type, 0);
+  EXPECT_EQ(error.style, forms::kOkBox);
   EXPECT_NE(error.text.find(destination), std::string::npos) << error.text;
   EXPECT_EQ(window().caption(), "Varkel Ship Editor 4.0a");
   EXPECT_EQ(desktop.pointer(), forms::MousePointer::Default);

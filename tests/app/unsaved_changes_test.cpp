@@ -22,7 +22,8 @@ namespace {
 
 using forms::KeyEvent;
 
-constexpr int kExitType = forms::kMbYesNo + forms::kMbInformation + forms::kMbDefaultButton2;
+constexpr forms::BoxStyle kExitType{forms::BoxButtons::YesNo, forms::BoxIcon::Information,
+                                    forms::DefaultButton::Second};
 const std::string kAreYouSure = "      Are you sure?      ";
 const std::string kKeys =
     "Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About  F6 Next window  F1 Keys";
@@ -170,10 +171,10 @@ TEST_F(UnsavedChangesTest, ASaveLeavesNothingModified) {
   window().get<forms::TextBox>("tbSpeed").setText("77");
   ASSERT_TRUE(editor->hasUnsavedChanges());
 
-  prompter.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::Answer::No);
   click("FileSave");
   EXPECT_TRUE(editor->hasUnsavedChanges()) << "not saved";
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   click("FileSave");
   ASSERT_EQ(prompter.shown().size(), 2u) << prompter.shown().back().text;
   EXPECT_FALSE(editor->hasUnsavedChanges());
@@ -209,15 +210,15 @@ TEST_F(UnsavedChangesTest, ExitSaysWhenChangesAreNotSaved) {
     SCOPED_TRACE(c.edited);
     if (c.edited) window().get<forms::TextBox>("tbPitch").setText("1");
     prompter.clearShown();
-    prompter.queueAnswer(forms::kIdNo);
+    prompter.queueAnswer(forms::Answer::No);
     click("FileExit");
     EXPECT_FALSE(desktop.quitRequested());
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, c.text);
     EXPECT_EQ(prompter.shown()[0].title, "  Exit Varkel Editor...  ");
-    EXPECT_EQ(prompter.shown()[0].type, kExitType);
+    EXPECT_EQ(prompter.shown()[0].style, kExitType);
   }
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   click("FileExit");
   EXPECT_TRUE(desktop.quitRequested());
 }
@@ -230,12 +231,12 @@ TEST_F(UnsavedChangesTest, OpenAsksBeforeDiscardingAndNoKeepsEverything) {
   const shipdata::ShipTable tables = state().shipTable;
   const std::vector<uint8_t> onDisk = testsupport::readFile(dir.file("GAME.OVL"));
 
-  prompter.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::Answer::No);
   openByDialog("other.ovl");
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.shown()[0].text, "Discard the changes to GAME.OVL?");
   EXPECT_EQ(prompter.shown()[0].title, "Open File...");
-  EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
+  EXPECT_EQ(prompter.shown()[0].style, forms::kYesNoDefaultNo);
 
   EXPECT_EQ(state().currentFileName, "GAME.OVL");
   EXPECT_EQ(state().shipTable, tables);
@@ -250,7 +251,7 @@ TEST_F(UnsavedChangesTest, OpenAsksBeforeDiscardingAndNoKeepsEverything) {
   EXPECT_EQ(dialog.tbFilename.text(), "OTHER.OVL");
   EXPECT_EQ(testsupport::readFile(dir.file("GAME.OVL")), onDisk);
 
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   press(forms::key::kEnter);
   ASSERT_EQ(prompter.shown().size(), 2u);
   EXPECT_EQ(prompter.shown()[1].text, "Discard the changes to GAME.OVL?");

@@ -134,7 +134,7 @@ TEST(ReportTest, ReportIsWhatPrintAppendsBriefAndDetailed) {
     EXPECT_EQ(editor.state().currentFileName, "GAME.OVL");
     const std::string printed = dir.file(detailed ? "detailed.txt" : "brief.txt");
     editor.printSetup().destination = printed;
-    prompter.queueAnswer(detailed ? forms::kIdYes : forms::kIdNo);
+    prompter.queueAnswer(detailed ? forms::Answer::Yes : forms::Answer::No);
     editor.printReport();
 
     const auto bytes = testsupport::readFile(printed);

@@ -136,7 +136,7 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   srcFiles.setListIndex(0);
   srcFiles.fireDblClick();
   EXPECT_EQ(d.get<TextBox>("tbSrcFileName").text(), "src.ovl");  // as stored
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   pressOk();
 
   EXPECT_EQ(readFile(destPath), expected);
@@ -144,11 +144,11 @@ TEST_F(ImportDialogTest, ImportsSameFamilyAndLeavesDestinationCurrent) {
   ASSERT_EQ(prompter.shown().size(), 2u);
   EXPECT_EQ(prompter.shown()[0].text, kConfirmText);
   EXPECT_EQ(prompter.shown()[0].title, "Import Confirmation");
-  EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
+  EXPECT_EQ(prompter.shown()[0].style, forms::kYesNoDefaultNo);
   EXPECT_EQ(prompter.shown()[1].text, "Import of src.ovl\rto DEST.OVL complete");
   EXPECT_EQ(desktop.hintLine(), "Imported src.ovl into DEST.OVL");
   EXPECT_EQ(prompter.shown()[1].title, "Import Ship Data");
-  EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
+  EXPECT_EQ(prompter.shown()[1].style, forms::kOkBox);
   EXPECT_EQ(fs::canonical(platform::currentDirectory()), fs::canonical(dstDir_));
 }
 
@@ -157,7 +157,7 @@ TEST_F(ImportDialogTest, ImportIntoItselfChangesNothing) {
   const std::string path = put(srcDir_, "SELF.OVL", bytes);
   ImportDialog& d = fill("self.ovl", "SELF.OVL");
   d.get<forms::DirListBox>("DestDir").setPath(srcDir_);
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   pressOk();
   EXPECT_EQ(readFile(path), bytes);
   EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", "Import Ship Data"}));
@@ -223,7 +223,7 @@ TEST_F(ImportDialogTest, DeclinedConfirmationWritesNothingAndCloses) {
   const std::vector<uint8_t> dst = shipFile("1.0", 2);
   const std::string destPath = put(dstDir_, "DEST.OVL", dst);
   fill("SRC.OVL", "DEST.OVL");
-  prompter.queueAnswer(forms::kIdNo);
+  prompter.queueAnswer(forms::Answer::No);
   pressOk();
   EXPECT_EQ(readFile(destPath), dst);
   EXPECT_FALSE(slot.loaded());
@@ -273,14 +273,14 @@ TEST_F(ImportDialogTest, UnusableFileOnEitherSideWritesNothing) {
     const std::vector<uint8_t> dst = shipFile(c.release, 2, c.sourceSpoilt ? sound : *c.spoilt);
     const std::string destPath = put(dstDir_, "DEST.OVL", dst);
     ImportDialog& d = fill(c.source, c.dest);
-    prompter.queueAnswer(forms::kIdYes);
+    prompter.queueAnswer(forms::Answer::Yes);
     if (c.destReadOnly)
       platform::faults::failNext(platform::faults::Op::OpenWrite, destPath, EACCES);
     pressOk();
     platform::faults::clear();
     EXPECT_EQ(titles(), (std::vector<std::string>{"Import Confirmation", c.title}));
     ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[1].type, forms::kMbOk);
+    EXPECT_EQ(prompter.shown()[1].style, forms::kOkBox);
     if (c.message) {
       EXPECT_EQ(prompter.shown()[1].text, c.message);
     }
@@ -321,7 +321,7 @@ TEST_F(ImportDialogTest, ACaseTwinChosenFromTheListIsTheFileImportedInto) {
   destFiles.setListIndex(destFiles.list(0) == "d.ovl" ? 0 : 1);
   destFiles.fireDblClick();
   EXPECT_EQ(d.get<TextBox>("tbDestFileName").text(), "d.ovl");
-  prompter.queueAnswer(forms::kIdYes);
+  prompter.queueAnswer(forms::Answer::Yes);
   pressOk();
   ASSERT_EQ(prompter.shown().size(), 2u);
   EXPECT_EQ(prompter.shown()[1].text, "Import of SRC.OVL\rto d.ovl complete");

@@ -48,7 +48,7 @@ class NumericBoxTest : public ::testing::Test {
   void press(int code, int shift = 0) { desktop.key(forms::KeyEvent{code, shift, 0}); }
   forms::Desktop desktop;
   forms::Form form;
-  forms::TextBox& box = form.addTextBox("tbNumber", forms::Place{1, 1, 1, 9});
+  forms::TextBox& box = form.add<forms::TextBox>("tbNumber", forms::Place{1, 1, 1, 9});
 };
 
 TEST_F(NumericBoxTest, ArrowKeysStepTheNumberWithinTheBounds) {

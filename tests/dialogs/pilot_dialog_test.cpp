@@ -82,7 +82,7 @@ class PilotDialogTest : public ::testing::Test, protected testsupport::DialogHar
     EXPECT_EQ(prompter.shown()[0].text,
               "Load a pilot file first: double-click it or press Enter on it.");
     EXPECT_EQ(prompter.shown()[0].title, "Edit Pilot Data");
-    EXPECT_EQ(prompter.shown()[0].type, 0);
+    EXPECT_EQ(prompter.shown()[0].style, forms::kOkBox);
     ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(dialog().visible());
   }
@@ -443,8 +443,8 @@ namespace {
 // Another program writes the pilot between its load and OK: OK asks first, and No writes
 // nothing and keeps the dialog open.
 TEST_F(PilotDialogTest, OkAsksBeforeWritingOverAPilotChangedSinceItWasLoaded) {
-  for (const int answer : {forms::kIdNo, forms::kIdYes}) {
-    SCOPED_TRACE(answer == forms::kIdYes ? "Yes" : "No");
+  for (const forms::Answer answer : {forms::Answer::No, forms::Answer::Yes}) {
+    SCOPED_TRACE(answer == forms::Answer::Yes ? "Yes" : "No");
     prompter.clearShown();
     const std::string path = write("ACE.PLT", pilotBytes({0, 0, 1, 100, 0}));
     doubleClick("ACE.PLT");
@@ -456,8 +456,8 @@ TEST_F(PilotDialogTest, OkAsksBeforeWritingOverAPilotChangedSinceItWasLoaded) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text,
               "ACE.PLT has changed on disk since it was opened.\rSave over it anyway?");
-    EXPECT_EQ(prompter.shown()[0].type, forms::kMbYesNo + forms::kMbDefaultButton2);
-    if (answer == forms::kIdNo) {
+    EXPECT_EQ(prompter.shown()[0].style, forms::kYesNoDefaultNo);
+    if (answer == forms::Answer::No) {
       EXPECT_EQ(readFile(path), theirs);
       EXPECT_TRUE(slot.loaded());
       slot.get().unload();

@@ -67,7 +67,7 @@ TEST_P(TransferCases, CopiesWholeRecordAndRacksOneWay) {
 
   const int source = c.toUserDefined ? c.standardEntry : c.userShipIndex;
   const int dest = c.toUserDefined ? c.userShipIndex : c.standardEntry;
-  for (int i = 0; i < state.shipCount; ++i) {
+  for (int i = 0; i < state.shipCount(); ++i) {
     const size_t from = static_cast<size_t>(i == dest ? source : i);
     EXPECT_EQ(state.shipTable[static_cast<size_t>(i)], shipsBefore[from]) << "ship " << i;
     EXPECT_EQ(state.rackTable[static_cast<size_t>(i)], racksBefore[from]) << "racks " << i;
@@ -76,7 +76,7 @@ TEST_P(TransferCases, CopiesWholeRecordAndRacksOneWay) {
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.shown()[0].text, "Changes will not take effect\r until file has been saved");
   EXPECT_EQ(prompter.shown()[0].title, "Ship Data Transfer");
-  EXPECT_EQ(prompter.shown()[0].type, forms::kMbOk);
+  EXPECT_EQ(prompter.shown()[0].style, forms::kOkBox);
   EXPECT_TRUE(link.shownShips.empty());  // ship 0 is shown and was not the destination
 }
 
@@ -160,7 +160,7 @@ TEST_F(TransferDialogTest, MissingSelectionCopiesNothingAndStaysOpen) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, "BOTH Ships must be specified");
     EXPECT_EQ(prompter.shown()[0].title, "Ship Specification");
-    EXPECT_EQ(prompter.shown()[0].type, forms::kMbOk);
+    EXPECT_EQ(prompter.shown()[0].style, forms::kOkBox);
     ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(dialog.visible());
     EXPECT_EQ(dialog.get<ListBox>("lbStdShips").listIndex(), c.standard);

@@ -47,7 +47,6 @@ class WeaponChoiceTest : public ::testing::Test, protected testsupport::DialogHa
   WeaponChoiceTest() {
     state.shipTable.resize(3);
     state.rackTable.resize(3);
-    state.shipCount = 3;
     for (auto& ship : state.shipTable) ship.fireModes = 4;
   }
 
@@ -264,7 +263,7 @@ TEST_F(WeaponChoiceTest, StartAfterEndStoresTypesOnlyAndNamesTheFirstFailingRow)
     EXPECT_EQ(shown()[0].text, std::string("Starting position for ") + c.named +
                                    "\rmust be same or before Ending Position");
     EXPECT_EQ(shown()[0].title, "Invalid Rack Assignment");
-    EXPECT_EQ(shown()[0].type, forms::kMbOk);
+    EXPECT_EQ(shown()[0].style, forms::kOkBox);
     ASSERT_TRUE(slot.loaded());
     EXPECT_TRUE(form().visible());
     for (int row : c.failingRows) {
@@ -306,7 +305,7 @@ TEST_F(WeaponChoiceTest, ProjectileSpanOfMoreThanTwoRacksIsReportedAfterStoring)
       EXPECT_EQ(shown()[0].text,
                 "Each projectile weapon is limited to\r2 consectutive racks in selected range");
       EXPECT_EQ(shown()[0].title, "Projectile Rack Limitation");
-      EXPECT_EQ(shown()[0].type, forms::kMbOk);
+      EXPECT_EQ(shown()[0].style, forms::kOkBox);
       ASSERT_TRUE(slot.loaded());
       form().get<forms::CommandButton>("WeaponsChooseCancel").click();
     } else {
@@ -364,7 +363,7 @@ TEST_F(WeaponChoiceTest, TypedRackNumbersOutsideAByteAreRefused) {
       ASSERT_EQ(shown().size(), 1u);
       EXPECT_EQ(shown()[0].text, "Rack numbers for Energy Weapon 4\rmust be from 0 to 255");
       EXPECT_EQ(shown()[0].title, "Invalid Rack Assignment");
-      EXPECT_EQ(shown()[0].type, forms::kMbOk);
+      EXPECT_EQ(shown()[0].style, forms::kOkBox);
       EXPECT_EQ(startOf(ship(), 4), 6);
       EXPECT_EQ(endOf(ship(), 4), 7);
       EXPECT_EQ(ship().fireModes, 2);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "forms/form.h"
 #include "terminal/terminal_session.h"
@@ -15,13 +16,13 @@ class DemoForm : public forms::Form {
     forms::MenuItem& file = menuBar().add("File", "&File");
     forms::MenuItem& exit = file.add("FileExit", "E&xit");
     exit.onClick = [&desktop] {
-      if (desktop.prompter().messageBox("Leave the demo?", "Exit", forms::kMbYesNo) ==
-          forms::kIdYes)
+      if (desktop.prompter().messageBox("Leave the demo?", "Exit", forms::kYesNoBox) ==
+          forms::Answer::Yes)
         desktop.requestQuit();
     };
-    addLabel("laName", {1, 2, 1, 10}, "Name:");
-    forms::TextBox& name = addTextBox("tbName", {2, 2, 3, 30});
-    forms::Label& echo = addLabel("laEcho", {6, 2, 1, 60}, "Nothing typed");
+    add<forms::Label>("laName", {1, 2, 1, 10}, "Name:");
+    forms::TextBox& name = add<forms::TextBox>("tbName", {2, 2, 3, 30});
+    forms::Label& echo = add<forms::Label>("laEcho", {6, 2, 1, 60}, "Nothing typed");
     name.onChange = [&name, &echo] { echo.setCaption("Typed: " + name.text()); };
   }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "forms/boxes.h"
@@ -14,13 +15,18 @@ using testsupport::ScriptedPrompter;
 
 namespace {
 
+// The editor's exit question: Yes/No with the information icon, No the default.
+constexpr BoxStyle kExitQuestion{BoxButtons::YesNo, BoxIcon::Information, DefaultButton::Second};
+
 TEST(ScriptedPrompter, RecordsBoxesAndAnswersFromQueuesOrDefaults) {
   ScriptedPrompter p;
-  p.queueAnswer(kIdYes);
-  EXPECT_EQ(p.messageBox("      Are you sure?      ", "  Exit Varkel Editor...  ", 324), kIdYes);
-  EXPECT_EQ(p.messageBox("Sure?", "T", 324), kIdNo);  // queue empty: No is the default
-  EXPECT_EQ(p.messageBox("Sure?", "T", kMbYesNo), kIdYes);
-  EXPECT_EQ(p.messageBox("Done", "T", kMbOk), kIdOk);
+  p.queueAnswer(Answer::Yes);
+  EXPECT_EQ(p.messageBox("      Are you sure?      ", "  Exit Varkel Editor...  ", kExitQuestion),
+            Answer::Yes);
+  EXPECT_EQ(p.messageBox("Sure?", "T", kExitQuestion),
+            Answer::No);  // queue empty: No is the default
+  EXPECT_EQ(p.messageBox("Sure?", "T", kYesNoBox), Answer::Yes);
+  EXPECT_EQ(p.messageBox("Done", "T", kOkBox), Answer::Ok);
   p.queueInput(std::nullopt);
   p.queueInput("REPORT.TXT");
   EXPECT_EQ(p.inputBox("File name:", "Print to File", "SHIPINFO.OUT"), "");
@@ -30,7 +36,7 @@ TEST(ScriptedPrompter, RecordsBoxesAndAnswersFromQueuesOrDefaults) {
   ASSERT_EQ(p.shown().size(), 7u);
   EXPECT_EQ(p.shown()[0].text, "      Are you sure?      ");
   EXPECT_EQ(p.shown()[0].title, "  Exit Varkel Editor...  ");
-  EXPECT_EQ(p.shown()[0].type, 324);
+  EXPECT_EQ(p.shown()[0].style, kExitQuestion);
   EXPECT_EQ(p.shown()[4].kind, ScriptedPrompter::Shown::Kind::Input);
   EXPECT_EQ(p.shown()[4].proposed, "SHIPINFO.OUT");
   EXPECT_EQ(p.shown()[5].entered, "REPORT.TXT");
@@ -51,21 +57,23 @@ struct BoxFixture : ::testing::Test {
     main.attach(desktop);
     main.show();
   }
-  int ask(int type) { return desktop.prompter().messageBox("Line one\rLine two", "Title", type); }
+  Answer ask(BoxStyle style) {
+    return desktop.prompter().messageBox("Line one\rLine two", "Title", style);
+  }
 };
 
 struct AnswerCase {
   const char* name;
-  int type;
+  BoxStyle style;
   std::vector<KeyEvent> keys;
-  int answer;
+  Answer answer;
 };
 
 class MessageBoxKeys : public BoxFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxKeys, AnswerByKey) {
   for (const KeyEvent& k : GetParam().keys) frontEnd.queue(k);
-  EXPECT_EQ(ask(GetParam().type), GetParam().answer);
+  EXPECT_EQ(ask(GetParam().style), GetParam().answer);
   EXPECT_EQ(frontEnd.pending(), 0u);
   EXPECT_FALSE(desktop.modalOpen());
 }
@@ -73,17 +81,25 @@ TEST_P(MessageBoxKeys, AnswerByKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxKeys,
     ::testing::Values(
-        AnswerCase{"EnterTakesNoWhenSecondIsDefault", 324, {keyOf(key::kEnter)}, kIdNo},
-        AnswerCase{"EnterTakesYesWithoutPlus256", kMbYesNo, {keyOf(key::kEnter)}, kIdYes},
-        AnswerCase{"YAnswersYes", 324, {charKey('y')}, kIdYes},
-        AnswerCase{"NAnswersNo", kMbYesNo, {charKey('N')}, kIdNo},
-        AnswerCase{"EscAnswersNo", kMbYesNo, {keyOf(key::kEscape)}, kIdNo},
         AnswerCase{
-            "TabThenEnterTakesTheOtherButton", 324, {keyOf(key::kTab), keyOf(key::kEnter)}, kIdYes},
-        AnswerCase{"OAnswersOk", kMbOk, {charKey('o')}, kIdOk},
-        AnswerCase{"EscAnswersOk", kMbInformation, {keyOf(key::kEscape)}, kIdOk},
-        AnswerCase{
-            "OtherKeysAreIgnored", 324, {charKey('y' + 1), charKey('x'), charKey('y')}, kIdYes}),
+            "EnterTakesNoWhenSecondIsDefault", kExitQuestion, {keyOf(key::kEnter)}, Answer::No},
+        AnswerCase{"EnterTakesYesWithoutPlus256", kYesNoBox, {keyOf(key::kEnter)}, Answer::Yes},
+        AnswerCase{"YAnswersYes", kExitQuestion, {charKey('y')}, Answer::Yes},
+        AnswerCase{"NAnswersNo", kYesNoBox, {charKey('N')}, Answer::No},
+        AnswerCase{"EscAnswersNo", kYesNoBox, {keyOf(key::kEscape)}, Answer::No},
+        AnswerCase{"TabThenEnterTakesTheOtherButton",
+                   kExitQuestion,
+                   {keyOf(key::kTab), keyOf(key::kEnter)},
+                   Answer::Yes},
+        AnswerCase{"OAnswersOk", kOkBox, {charKey('o')}, Answer::Ok},
+        AnswerCase{"EscAnswersOk",
+                   {BoxButtons::Ok, BoxIcon::Information},
+                   {keyOf(key::kEscape)},
+                   Answer::Ok},
+        AnswerCase{"OtherKeysAreIgnored",
+                   kExitQuestion,
+                   {charKey('y' + 1), charKey('x'), charKey('y')},
+                   Answer::Yes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoxFixture, MessageBoxIsDrawnCentredAboveTheFormsAndAnsweredByClick) {
@@ -102,30 +118,30 @@ TEST_F(BoxFixture, MessageBoxIsDrawnCentredAboveTheFormsAndAnsweredByClick) {
     }
     frontEnd.queue(MouseEvent{MouseEvent::Kind::Press, buttonRow, yesCol});
   };
-  EXPECT_EQ(ask(324), kIdYes);
+  EXPECT_EQ(ask(kExitQuestion), Answer::Yes);
   const char* want =
       "                 Title                  \n"
-      "      |                          |      \n"
-      "      |   i  Line one            |      \n"
-      "      |      Line two            |      \n"
-      "      |                          |      \n"
-      "      |  +--------+  #========#  |      \n"
-      "      |  |  Yes   |  H   No   H  |      \n"
-      "      |  +--------+  #========#  |      \n"
-      "      +--------------------------+      \n";
+      "      │                          │      \n"
+      "      │   i  Line one            │      \n"
+      "      │      Line two            │      \n"
+      "      │                          │      \n"
+      "      │  ┌────────┐  ╔════════╗  │      \n"
+      "      │  │  Yes   │  ║   No   ║  │      \n"
+      "      │  └────────┘  ╚════════╝  │      \n"
+      "      └──────────────────────────┘      \n";
   EXPECT_EQ(seen, want);
 }
 
 TEST_F(BoxFixture, KeysGoToTheBoxNotTheFormBehindIt) {
-  TextBox& box = main.addTextBox("tb", {1, 25, 3, 8});
+  TextBox& box = main.add<TextBox>("tb", {1, 25, 3, 8});
   box.setFocus();
-  CommandButton& ask = main.addCommandButton("cbAsk", {5, 25, 3, 10}, "&Ask");
-  int answer = 0;
-  ask.onClick = [&] { answer = desktop.prompter().messageBox("Sure?", "Q", 324); };
+  CommandButton& ask = main.add<CommandButton>("cbAsk", {5, 25, 3, 10}, "&Ask");
+  std::optional<Answer> answer;
+  ask.onClick = [&] { answer = desktop.prompter().messageBox("Sure?", "Q", kExitQuestion); };
   frontEnd.queueText("abc");
   frontEnd.queue(charKey('y'));
   ask.click();
-  EXPECT_EQ(answer, kIdYes);  // returned to the handler that asked
+  EXPECT_EQ(answer, Answer::Yes);  // returned to the handler that asked
   EXPECT_EQ(box.text(), "");
 }
 
@@ -149,11 +165,11 @@ TEST_F(BoxFixture, InputBoxProposesSelectedTextAndReturnsWhatWasEntered) {
 
 TEST(DesktopPrompter, WithoutAFrontEndTheDefaultIsAnswered) {
   Desktop desktop;
-  EXPECT_EQ(desktop.prompter().messageBox("Sure?", "Q", 324), kIdNo);
+  EXPECT_EQ(desktop.prompter().messageBox("Sure?", "Q", kExitQuestion), Answer::No);
   EXPECT_EQ(desktop.prompter().inputBox("Name", "Q", "X.OUT"), "X.OUT");
   ScriptedPrompter scripted;
   desktop.setPrompter(&scripted);
-  desktop.prompter().messageBox("Hi", "T", 0);
+  desktop.prompter().messageBox("Hi", "T", kOkBox);
   EXPECT_EQ(scripted.shown().size(), 1u);
 }
 

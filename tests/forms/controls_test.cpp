@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "test_util.h"
 
@@ -49,7 +50,7 @@ TEST_P(TextBoxEditing, KeysEditTextAndSelection) {
   Desktop desktop;
   Form form("F", 0, 0, 10, 40);
   form.attach(desktop);
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
   form.show();  // focuses the box, which selects its text: the case sets its own selection
   box.setText(c.initial);
   box.setSelStart(c.selStart);
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextBox, SettingTextFiresChangeOnlyWhenItDiffersAndResetsSelStart) {
   Form form("F", 0, 0, 10, 40);
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
   int changes = 0;
   box.onChange = [&] { ++changes; };
   box.setText("120");
@@ -136,7 +137,7 @@ TEST(TextBox, SettingTextFiresChangeOnlyWhenItDiffersAndResetsSelStart) {
 
 TEST(TextBox, SelLengthExtendsFromSelStartAndIsClamped) {
   Form form("F", 0, 0, 10, 40);
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
   box.setText("12345");
   box.setSelLength(5);
   EXPECT_EQ(box.selText(), "12345");
@@ -148,7 +149,7 @@ TEST(TextBox, SelLengthExtendsFromSelStartAndIsClamped) {
 }
 
 TEST_F(FormFixture, KeyDownSeesOldKeyCodesAndCanSwallowTheKey) {
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
   std::vector<std::pair<int, int>> seen;
   box.onKeyDown = [&](int& code, int shift) {
     seen.push_back({code, shift});
@@ -170,7 +171,7 @@ TEST_F(FormFixture, KeyDownSeesOldKeyCodesAndCanSwallowTheKey) {
 }
 
 TEST_F(FormFixture, ClickInTextPlacesTheCaret) {
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
   box.setText("abcdef");
   showForm();
   click(desktop, box.screenRow() + 1, box.screenCol() + 1 + 3);
@@ -182,7 +183,7 @@ TEST_F(FormFixture, ClickInTextPlacesTheCaret) {
 
 TEST(ListBox, AddAtIndexRemoveAndSelectionFollowTheItem) {
   Form form("F", 0, 0, 20, 40);
-  ListBox& list = form.addListBox("lb", {0, 0, 7, 20});
+  ListBox& list = form.add<ListBox>("lb", {0, 0, 7, 20});
   int clicks = 0;
   list.onClick = [&] { ++clicks; };
   list.addItem("b");
@@ -218,7 +219,7 @@ TEST(ListBox, AddAtIndexRemoveAndSelectionFollowTheItem) {
 }
 
 TEST_F(FormFixture, ListKeysMoveSelectionScrollAndFireClick) {
-  ListBox& list = form.addListBox("lb", {0, 0, 5, 20});  // three visible rows
+  ListBox& list = form.add<ListBox>("lb", {0, 0, 5, 20});  // three visible rows
   for (int i = 0; i < 10; ++i) list.addItem("item " + std::to_string(i));
   std::vector<int> clicked;
   list.onClick = [&] { clicked.push_back(list.listIndex()); };
@@ -237,7 +238,7 @@ TEST_F(FormFixture, ListKeysMoveSelectionScrollAndFireClick) {
 }
 
 TEST_F(FormFixture, EnterInListFiresDblClickUnlessTheFormHasADefaultButton) {
-  ListBox& list = form.addListBox("lb", {0, 0, 5, 20});
+  ListBox& list = form.add<ListBox>("lb", {0, 0, 5, 20});
   list.addItem("one");
   int dbl = 0, ok = 0;
   list.onDblClick = [&] { ++dbl; };
@@ -246,7 +247,7 @@ TEST_F(FormFixture, EnterInListFiresDblClickUnlessTheFormHasADefaultButton) {
   press(desktop, key::kEnter);
   EXPECT_EQ(dbl, 1);
 
-  CommandButton& button = form.addCommandButton("cbOK", {6, 0, 3, 10}, "&OK");
+  CommandButton& button = form.add<CommandButton>("cbOK", {6, 0, 3, 10}, "&OK");
   button.setDefault(true);
   button.onClick = [&] { ++ok; };
   press(desktop, key::kEnter);
@@ -255,7 +256,7 @@ TEST_F(FormFixture, EnterInListFiresDblClickUnlessTheFormHasADefaultButton) {
 }
 
 TEST_F(FormFixture, ListMouseClickSelectsAndDoubleClickFiresDblClick) {
-  ListBox& list = form.addListBox("lb", {0, 0, 5, 20});
+  ListBox& list = form.add<ListBox>("lb", {0, 0, 5, 20});
   for (const char* s : {"a", "b", "c", "d"}) list.addItem(s);
   int clicks = 0, dbl = 0;
   list.onClick = [&] { ++clicks; };
@@ -276,8 +277,8 @@ TEST_F(FormFixture, ListMouseClickSelectsAndDoubleClickFiresDblClick) {
 // ---- combo box ----
 
 TEST_F(FormFixture, ComboOpensPicksAndClosesFromTheKeyboard) {
-  ComboBox& combo = form.addComboBox("co", {0, 0, 1, 16});
-  CommandButton& cancel = form.addCommandButton("cbCancel", {2, 0, 3, 10}, "&Cancel");
+  ComboBox& combo = form.add<ComboBox>("co", {0, 0, 1, 16});
+  CommandButton& cancel = form.add<CommandButton>("cbCancel", {2, 0, 3, 10}, "&Cancel");
   cancel.setCancel(true);
   int cancels = 0, clicks = 0, changes = 0;
   cancel.onClick = [&] { ++cancels; };
@@ -308,7 +309,7 @@ TEST_F(FormFixture, ComboOpensPicksAndClosesFromTheKeyboard) {
 }
 
 TEST_F(FormFixture, ComboTextTypedOrSetFiresChangeAndListIndexFollows) {
-  ComboBox& combo = form.addComboBox("co", {0, 0, 1, 16});
+  ComboBox& combo = form.add<ComboBox>("co", {0, 0, 1, 16});
   for (const char* s : {" 0", " 1", " 11"}) combo.addItem(s);
   std::vector<std::string> changes;
   combo.onChange = [&] { changes.push_back(combo.text()); };
@@ -328,8 +329,8 @@ TEST_F(FormFixture, ComboTextTypedOrSetFiresChangeAndListIndexFollows) {
 }
 
 TEST_F(FormFixture, ComboMouseOpensOnTheArrowAndPicksAnItem) {
-  ComboBox& combo = form.addComboBox("co", {0, 0, 1, 16});
-  TextBox& other = form.addTextBox("tb", {5, 0, 3, 10});
+  ComboBox& combo = form.add<ComboBox>("co", {0, 0, 1, 16});
+  TextBox& other = form.add<TextBox>("tb", {5, 0, 3, 10});
   for (const char* s : {"General", "Commander", "Captain"}) combo.addItem(s);
   showForm();
   other.setFocus();
@@ -348,7 +349,7 @@ TEST_F(FormFixture, ComboMouseOpensOnTheArrowAndPicksAnItem) {
 // ---- check boxes and option buttons ----
 
 TEST_F(FormFixture, CheckBoxTogglesBySpaceClickAndCode) {
-  CheckBox& box = form.addCheckBox("chW1", {0, 0, 1, 3});
+  CheckBox& box = form.add<CheckBox>("chW1", {0, 0, 1, 3});
   std::vector<int> values;
   box.onClick = [&] { values.push_back(box.value()); };
   showForm();
@@ -361,12 +362,12 @@ TEST_F(FormFixture, CheckBoxTogglesBySpaceClickAndCode) {
 }
 
 TEST_F(FormFixture, OptionButtonsClearOnlyTheirOwnContainer) {
-  Frame& killed = form.addFrame("Frame1", {0, 0, 3, 27}, "Killed");
-  OptionButton& kYes = form.addOptionButton("obKilledYes", {0, 2, 1, 8, &killed}, "Yes");
-  OptionButton& kNo = form.addOptionButton("obKilledNo", {0, 14, 1, 7, &killed}, "No");
-  Frame& captured = form.addFrame("Frame2", {3, 0, 3, 27}, "Captured");
-  OptionButton& cYes = form.addOptionButton("obCapturedYes", {0, 2, 1, 8, &captured}, "Yes");
-  OptionButton& cNo = form.addOptionButton("obCapturedNo", {0, 14, 1, 7, &captured}, "No");
+  Frame& killed = form.add<Frame>("Frame1", {0, 0, 3, 27}, "Killed");
+  OptionButton& kYes = form.add<OptionButton>("obKilledYes", {0, 2, 1, 8, &killed}, "Yes");
+  OptionButton& kNo = form.add<OptionButton>("obKilledNo", {0, 14, 1, 7, &killed}, "No");
+  Frame& captured = form.add<Frame>("Frame2", {3, 0, 3, 27}, "Captured");
+  OptionButton& cYes = form.add<OptionButton>("obCapturedYes", {0, 2, 1, 8, &captured}, "Yes");
+  OptionButton& cNo = form.add<OptionButton>("obCapturedNo", {0, 14, 1, 7, &captured}, "No");
   int clicks = 0;
   kYes.onClick = [&] { ++clicks; };
   kNo.setValue(true);
@@ -397,10 +398,10 @@ TEST_F(FormFixture, OptionButtonsClearOnlyTheirOwnContainer) {
 // ---- buttons, default, cancel, access keys ----
 
 TEST_F(FormFixture, EnterAndEscPressDefaultAndCancelButtons) {
-  TextBox& box = form.addTextBox("tb", {0, 0, 3, 12});
-  CommandButton& ok = form.addCommandButton("cbOK", {0, 20, 3, 10}, "&OK");
-  CommandButton& cancel = form.addCommandButton("cbCancel", {3, 20, 3, 10}, "&Cancel");
-  CommandButton& other = form.addCommandButton("cbDisplay", {6, 20, 3, 13}, "&Display");
+  TextBox& box = form.add<TextBox>("tb", {0, 0, 3, 12});
+  CommandButton& ok = form.add<CommandButton>("cbOK", {0, 20, 3, 10}, "&OK");
+  CommandButton& cancel = form.add<CommandButton>("cbCancel", {3, 20, 3, 10}, "&Cancel");
+  CommandButton& other = form.add<CommandButton>("cbDisplay", {6, 20, 3, 13}, "&Display");
   ok.setDefault(true);
   cancel.setCancel(true);
   std::string log;
@@ -428,8 +429,8 @@ TEST_F(FormFixture, EnterAndEscPressDefaultAndCancelButtons) {
 }
 
 TEST_F(FormFixture, AccessKeyOfACheckBoxFocusesAndToggles) {
-  form.addTextBox("tb", {0, 0, 3, 12});
-  CheckBox& box = form.addCheckBox("chLinked", {4, 0, 1, 20}, "&Linked");
+  form.add<TextBox>("tb", {0, 0, 3, 12});
+  CheckBox& box = form.add<CheckBox>("chLinked", {4, 0, 1, 20}, "&Linked");
   showForm();
   press(desktop, 'L', kAltBit);
   EXPECT_TRUE(box.hasFocus());
@@ -439,14 +440,14 @@ TEST_F(FormFixture, AccessKeyOfACheckBoxFocusesAndToggles) {
 // ---- tab order and focus ----
 
 TEST_F(FormFixture, TabOrderFollowsTabIndexAndSkipsWhatCannotTakeFocus) {
-  form.addLabel("Label1", {0, 0, 1, 10}, " Name:");
-  TextBox& a = form.addTextBox("tbA", {1, 0, 3, 10});
-  Frame& frame = form.addFrame("Frame1", {4, 0, 3, 20}, "Group");
-  TextBox& inFrame = form.addTextBox("tbInFrame", {0, 1, 1, 8, &frame});
-  TextBox& b = form.addTextBox("tbB", {1, 12, 3, 10});
-  TextBox& disabled = form.addTextBox("tbDisabled", {1, 24, 3, 10});
-  TextBox& hidden = form.addTextBox("tbHidden", {1, 36, 3, 10});
-  ListBox& list = form.addListBox("lbList", {8, 0, 5, 10});
+  form.add<Label>("Label1", {0, 0, 1, 10}, " Name:");
+  TextBox& a = form.add<TextBox>("tbA", {1, 0, 3, 10});
+  Frame& frame = form.add<Frame>("Frame1", {4, 0, 3, 20}, "Group");
+  TextBox& inFrame = form.add<TextBox>("tbInFrame", {0, 1, 1, 8, &frame});
+  TextBox& b = form.add<TextBox>("tbB", {1, 12, 3, 10});
+  TextBox& disabled = form.add<TextBox>("tbDisabled", {1, 24, 3, 10});
+  TextBox& hidden = form.add<TextBox>("tbHidden", {1, 36, 3, 10});
+  ListBox& list = form.add<ListBox>("lbList", {8, 0, 5, 10});
   disabled.setEnabled(false);
   hidden.setVisible(false);
   list.setTabIndex(0);  // first despite being created last
@@ -474,7 +475,7 @@ TEST_F(FormFixture, TabOrderFollowsTabIndexAndSkipsWhatCannotTakeFocus) {
 
 TEST(Form, FindsControlsByNameAndKind) {
   Form form("F", 0, 0, 10, 40);
-  form.addTextBox("tbShortName", {0, 0, 3, 8});
+  form.add<TextBox>("tbShortName", {0, 0, 3, 8});
   EXPECT_EQ(&form.get<TextBox>("tbShortName"), form.find("tbShortName"));
   EXPECT_EQ(form.find("nothing"), nullptr);
   EXPECT_THROW(form.control("nothing"), std::out_of_range);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/boxes.h"
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "support/golden_screen.h"
 #include "test_util.h"
@@ -26,8 +27,8 @@ struct HelpLineFixture : ::testing::Test {
   void SetUp() override {
     desktop.setClock([this] { return now; });
     form.menuBar().add("FileMenu", "&File").add("FileExit", "E&xit");
-    list = &form.addListBox("lbShips", {0, 1, 6, 14});
-    number = &form.addTextBox("tbPower", {0, 20, 3, 9});
+    list = &form.add<ListBox>("lbShips", {0, 1, 6, 14});
+    number = &form.add<TextBox>("tbPower", {0, 20, 3, 9});
     number->setHint("Up/Down step");
     form.setHint("Alt+F File");
     form.attach(desktop);
@@ -53,8 +54,8 @@ TEST_F(HelpLineFixture, ShowsTheFocusedControlsHintElseTheFormsInTheDesktopColou
 
 TEST_F(HelpLineFixture, FormsWithoutAHintNameTheirButtonsKeys) {
   Form dialog{"Dialog", 3, 10, 10, 40, "Dialog"};
-  CommandButton& ok = dialog.addCommandButton("cbOK", {1, 1, 3, 10}, "&OK");
-  CommandButton& cancel = dialog.addCommandButton("cbCancel", {4, 1, 3, 10}, "&Cancel");
+  CommandButton& ok = dialog.add<CommandButton>("cbOK", {1, 1, 3, 10}, "&OK");
+  CommandButton& cancel = dialog.add<CommandButton>("cbCancel", {4, 1, 3, 10}, "&Cancel");
   ok.setDefault(true);
   cancel.setCancel(true);
   dialog.attach(desktop);
@@ -136,12 +137,12 @@ TEST_F(HelpLineFixture, TheIndicatorStandsAtTheRightEndAndTheHintKeepsWholeKeyGr
 
 TEST_F(HelpLineFixture, AQuestionNamesItsAnswerKeys) {
   MessageBoxForm question("      Are you sure?      ", "  Exit Varkel Editor...  ",
-                          kMbYesNo + kMbInformation + kMbDefaultButton2);
+                          {BoxButtons::YesNo, BoxIcon::Information, DefaultButton::Second});
   desktop.pushModal(question);
   EXPECT_EQ(desktop.hintLine(), "Y Yes  N No");
   testsupport::expectGoldenScreen(desktop, "golden_question_box.txt");
   desktop.popModal(question);
-  MessageBoxForm note("Done", "Note", kMbOk);
+  MessageBoxForm note("Done", "Note", kOkBox);
   desktop.pushModal(note);
   EXPECT_EQ(desktop.hintLine(), "Enter OK");
   desktop.popModal(note);

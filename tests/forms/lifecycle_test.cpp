@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "test_util.h"
 
@@ -17,9 +18,9 @@ class Dialog : public Form {
  public:
   Dialog() : Form("Dialog", 5, 10, 12, 40, "Dialog") {
     ++liveDialogs;
-    name = &addTextBox("tbName", {0, 1, 3, 20});
-    ok = &addCommandButton("cbOK", {4, 1, 3, 10}, "&OK");
-    cancel = &addCommandButton("cbCancel", {4, 12, 3, 10}, "&Cancel");
+    name = &add<TextBox>("tbName", {0, 1, 3, 20});
+    ok = &add<CommandButton>("cbOK", {4, 1, 3, 10}, "&OK");
+    cancel = &add<CommandButton>("cbCancel", {4, 12, 3, 10}, "&Cancel");
     ok->setDefault(true);
     cancel->setCancel(true);
     cancel->onClick = [this] {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
@@ -36,7 +37,7 @@ struct ListsFixture : ::testing::Test {
 };
 
 TEST_F(ListsFixture, FileListMatchesPatternCaseInsensitivelyAndShowsNamesAsStored) {
-  FileListBox& files = form.addFileListBox("File1", {6, 2, 8, 20}, "*.PLT");
+  FileListBox& files = form.add<FileListBox>("File1", {6, 2, 8, 20}, "*.PLT");
   files.setPath(dir.path());
   std::vector<std::string> want = {"ACE.PLT", "pilot1.plt"};
   EXPECT_EQ(items(files), want);
@@ -54,8 +55,8 @@ TEST_F(ListsFixture, FileListMatchesPatternCaseInsensitivelyAndShowsNamesAsStore
 }
 
 TEST_F(ListsFixture, DirListShowsAncestorsThenSubdirectoriesAndEnterDescends) {
-  DirListBox& dirs = form.addDirListBox("Dir1", {6, 25, 8, 22});
-  FileListBox& files = form.addFileListBox("File1", {6, 2, 8, 20}, "*.PLT");
+  DirListBox& dirs = form.add<DirListBox>("Dir1", {6, 25, 8, 22});
+  FileListBox& files = form.add<FileListBox>("File1", {6, 2, 8, 20}, "*.PLT");
   std::vector<std::string> changes;
   dirs.onChange = [&] {
     changes.push_back(dirs.path());
@@ -91,8 +92,8 @@ TEST_F(ListsFixture, DirListShowsAncestorsThenSubdirectoriesAndEnterDescends) {
 }
 
 TEST_F(ListsFixture, DriveChangeLeadsTheDirectoryListToTheCurrentDirectory) {
-  DriveListBox& drive = form.addDriveListBox("Drive1", {3, 33, 1, 6});
-  DirListBox& dirs = form.addDirListBox("Dir1", {6, 25, 8, 22});
+  DriveListBox& drive = form.add<DriveListBox>("Drive1", {3, 33, 1, 6});
+  DirListBox& dirs = form.add<DirListBox>("Dir1", {6, 25, 8, 22});
   dirs.setPath(dir.path());
   int changes = 0;
   drive.onChange = [&] {
@@ -142,7 +143,7 @@ TEST(NamesOnDisk, EveryNameIsItsOwnRowShownAsItsCharactersAndChosenAsStored) {
   Desktop desktop;
   Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
   form.attach(desktop);
-  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
+  FileListBox& files = form.add<FileListBox>("File1", {1, 2, 8, 20}, "*.*");
   files.setPath(dir.path());
   form.show();
   ASSERT_EQ(files.listCount(), static_cast<int>(std::size(cases)));
@@ -176,8 +177,8 @@ TEST(NamesOnDisk, ACurrentFolderThatCannotBeToldShowsWhy) {
   Desktop desktop;
   Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
   form.attach(desktop);
-  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
-  DirListBox& dirs = form.addDirListBox("Dir1", {1, 25, 8, 22});
+  FileListBox& files = form.add<FileListBox>("File1", {1, 2, 8, 20}, "*.*");
+  DirListBox& dirs = form.add<DirListBox>("Dir1", {1, 25, 8, 22});
   const std::vector<std::string> why = {"<cannot read>",
                                         "The current folder cannot be found: No such file"};
   const auto rows = [](const ListBox& list) {
@@ -208,8 +209,8 @@ TEST(NamesOnDisk, AFolderThatCannotBeReadShowsWhyAndNamesNothing) {
   Desktop desktop;
   Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
   form.attach(desktop);
-  FileListBox& files = form.addFileListBox("File1", {1, 2, 8, 20}, "*.*");
-  DirListBox& dirs = form.addDirListBox("Dir1", {1, 25, 8, 22});
+  FileListBox& files = form.add<FileListBox>("File1", {1, 2, 8, 20}, "*.*");
+  DirListBox& dirs = form.add<DirListBox>("Dir1", {1, 25, 8, 22});
   // Root reads every folder whatever its mode, so the refusal is injected.
   platform::faults::failNext(platform::faults::Op::ListDir, dir.path(), EACCES);
   files.setPath(dir.path());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "test_util.h"
 
@@ -62,6 +63,16 @@ TEST_F(MenuFixture, AltLetterOpensMenuAndUniqueLetterChooses) {
   EXPECT_FALSE(desktop.menuOpen());
   desktop.key(alt('a'));  // a bar item without children acts at once
   EXPECT_EQ(log, "FileExit AboutMenu ");
+}
+
+TEST_F(MenuFixture, AltLetterOfABarItemWhileAMenuIsOpenActsOnce) {
+  desktop.key(alt('F'));
+  desktop.key(alt('A'));
+  EXPECT_EQ(log, "AboutMenu ");
+  EXPECT_FALSE(desktop.menuOpen());
+  desktop.key(alt('F'));
+  desktop.key(alt('O'));  // another menu's letter moves over to it
+  EXPECT_EQ(highlighted(), "OptionsTimer");
 }
 
 TEST_F(MenuFixture, SharedAccessLetterMovesHighlightAndEnterChooses) {
@@ -133,7 +144,7 @@ TEST_F(MenuFixture, ArrowsWalkIntoSubmenusAndF10HighlightsTheBar) {
 }
 
 TEST_F(MenuFixture, KeysDoNotReachTheFormWhileAMenuIsOpen) {
-  TextBox& box = form.addTextBox("tb", {1, 25, 3, 8});
+  TextBox& box = form.add<TextBox>("tb", {1, 25, 3, 8});
   box.setFocus();
   desktop.key(alt('O'));
   type(desktop, "q");

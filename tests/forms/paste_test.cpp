@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "test_util.h"
 
@@ -18,13 +19,13 @@ namespace {
 struct PasteFixture : ::testing::Test {
   Desktop desktop;
   Form form{"Ship", 1, 5, 20, 64, "Main"};
-  TextBox& longName = form.addTextBox("tbLongName", {1, 33, 3, 28});
-  TextBox& fileName = form.addTextBox("tbCPFileName", {6, 25, 3, 8});
-  ComboBox& rank = form.addComboBox("coRank", {10, 1, 1, 20});
-  ComboBox& fixed = form.addComboBox("coZoom", {12, 1, 1, 20});
-  ListBox& ships = form.addListBox("lbShips", {1, 1, 8, 20});
-  CheckBox& check = form.addCheckBox("chOption", {14, 1, 1, 20}, "&Option");
-  CommandButton& ok = form.addCommandButton("cbOK", {14, 40, 3, 10}, "&OK");
+  TextBox& longName = form.add<TextBox>("tbLongName", {1, 33, 3, 28});
+  TextBox& fileName = form.add<TextBox>("tbCPFileName", {6, 25, 3, 8});
+  ComboBox& rank = form.add<ComboBox>("coRank", {10, 1, 1, 20});
+  ComboBox& fixed = form.add<ComboBox>("coZoom", {12, 1, 1, 20});
+  ListBox& ships = form.add<ListBox>("lbShips", {1, 1, 8, 20});
+  CheckBox& check = form.add<CheckBox>("chOption", {14, 1, 1, 20}, "&Option");
+  CommandButton& ok = form.add<CommandButton>("cbOK", {14, 40, 3, 10}, "&OK");
   int longNameChanges = 0, fileNameChanges = 0, rankChanges = 0, clicks = 0, menuChoices = 0;
 
   void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "forms/controls.h"
 #include "forms/desktop.h"
 #include "forms/snapshot.h"
 #include "test_util.h"
@@ -24,15 +25,15 @@ struct RenderFixture : ::testing::Test {
     file.add("FileExit", "E&xit");
     form.menuBar().add("WeaponsMenu", "&Weapons").setEnabled(false);
     form.menuBar().add("AboutMenu", "&About");
-    form.addLabel("Label1", {0, 1, 1, 8}, " S Name").setForeColor(kRed);
-    name = &form.addTextBox("tbShortName", {1, 1, 3, 8});
-    list = &form.addListBox("lbShips", {0, 11, 6, 14});
-    Frame& frame = form.addFrame("Frame1", {0, 26, 4, 20}, "Mode");
-    form.addOptionButton("obA", {0, 1, 1, 12, &frame}, "Single").setValue(true);
-    form.addOptionButton("obB", {1, 1, 1, 12, &frame}, "Linked");
-    form.addCheckBox("chW1", {5, 1, 1, 3});
-    CommandButton& ok = form.addCommandButton("cbOK", {8, 11, 3, 10}, "&OK");
-    form.addCommandButton("cbCancel", {8, 22, 3, 10}, "&Cancel").setCancel(true);
+    form.add<Label>("Label1", {0, 1, 1, 8}, " S Name").setForeColor(kRed);
+    name = &form.add<TextBox>("tbShortName", {1, 1, 3, 8});
+    list = &form.add<ListBox>("lbShips", {0, 11, 6, 14});
+    Frame& frame = form.add<Frame>("Frame1", {0, 26, 4, 20}, "Mode");
+    form.add<OptionButton>("obA", {0, 1, 1, 12, &frame}, "Single").setValue(true);
+    form.add<OptionButton>("obB", {1, 1, 1, 12, &frame}, "Linked");
+    form.add<CheckBox>("chW1", {5, 1, 1, 3});
+    CommandButton& ok = form.add<CommandButton>("cbOK", {8, 11, 3, 10}, "&OK");
+    form.add<CommandButton>("cbCancel", {8, 22, 3, 10}, "&Cancel").setCancel(true);
     ok.setDefault(true);
     for (const char* s : {"Ferret", "Hornet", "Rapier", "Scimitar", "Sabre"}) list->addItem(s);
     list->setListIndex(1);
@@ -45,19 +46,19 @@ struct RenderFixture : ::testing::Test {
 TEST_F(RenderFixture, SmallWindowSnapshot) {
   const char* want =
       "                   Small Window                   \n"
-      "|  File  Weapons  About                          |\n"
-      "|  S Name   +------------+ +Mode--------------+  |\n"
-      "| +------+  |Ferret      | | (*) Single       |  |\n"
-      "| |HOR   |  |Hornet      | | ( ) Linked       |  |\n"
-      "| +------+  |Rapier      | +------------------+  |\n"
-      "|           |Scimitar    v                       |\n"
-      "| [ ]       +------------+                       |\n"
-      "|                                                |\n"
-      "|                                                |\n"
-      "|           +--------+ +--------+                |\n"
-      "|           |   OK   | | Cancel |                |\n"
-      "|           +--------+ +--------+                |\n"
-      "+------------------------------------------------+\n";
+      "│  File  Weapons  About                          │\n"
+      "│  S Name   ┌────────────┐ ┌Mode──────────────┐  │\n"
+      "│ ┌──────┐  │Ferret      │ │ (•) Single       │  │\n"
+      "│ │HOR   │  │Hornet      │ │ ( ) Linked       │  │\n"
+      "│ └──────┘  │Rapier      │ └──────────────────┘  │\n"
+      "│           │Scimitar    ↓                       │\n"
+      "│ [ ]       └────────────┘                       │\n"
+      "│                                                │\n"
+      "│                                                │\n"
+      "│           ┌────────┐ ┌────────┐                │\n"
+      "│           │   OK   │ │ Cancel │                │\n"
+      "│           └────────┘ └────────┘                │\n"
+      "└────────────────────────────────────────────────┘\n";
   EXPECT_EQ(snapshot(desktop.render(), 1, 14, 2, 51), want);
 }
 

@@ -2,8 +2,9 @@
 
 namespace testsupport {
 
-int ScriptedPrompter::messageBox(std::string_view text, std::string_view title, int type) {
-  int answer = forms::defaultMessageAnswer(type);
+forms::Answer ScriptedPrompter::messageBox(std::string_view text, std::string_view title,
+                                           forms::BoxStyle style) {
+  forms::Answer answer = forms::defaultMessageAnswer(style);
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
@@ -12,7 +13,7 @@ int ScriptedPrompter::messageBox(std::string_view text, std::string_view title, 
   shown.kind = Shown::Kind::Message;
   shown.text = std::string(text);
   shown.title = std::string(title);
-  shown.type = type;
+  shown.style = style;
   shown.answer = answer;
   shown_.push_back(std::move(shown));
   return answer;
@@ -36,3 +37,17 @@ std::string ScriptedPrompter::inputBox(std::string_view prompt, std::string_view
 }
 
 }  // namespace testsupport
+
+namespace forms {
+
+void PrintTo(Answer answer, std::ostream* out) {
+  *out << (answer == Answer::Ok ? "Ok" : answer == Answer::Yes ? "Yes" : "No");
+}
+
+void PrintTo(const BoxStyle& style, std::ostream* out) {
+  *out << (style.buttons == BoxButtons::YesNo ? "YesNo" : "Ok")
+       << (style.icon == BoxIcon::Information ? " information" : "")
+       << (style.defaultButton == DefaultButton::Second ? " second default" : "");
+}
+
+}  // namespace forms

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,27 +23,34 @@ class ScriptedPrompter : public forms::Prompter {
     Kind kind = Kind::Message;
     std::string text;  // message text or input prompt
     std::string title;
-    int type = 0;          // message boxes
-    std::string proposed;  // input boxes
-    int answer = 0;        // what the message box returned
-    std::string entered;   // what the input box returned
+    forms::BoxStyle style;                     // message boxes
+    std::string proposed;                      // input boxes
+    forms::Answer answer = forms::Answer::Ok;  // what the message box returned
+    std::string entered;                       // what the input box returned
   };
 
-  void queueAnswer(int id) { answers_.push_back(id); }
+  void queueAnswer(forms::Answer answer) { answers_.push_back(answer); }
   // nullopt answers Cancel.
   void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
   const std::vector<Shown>& shown() const { return shown_; }
   void clearShown() { shown_.clear(); }
   bool allAnswersUsed() const { return answers_.empty() && inputs_.empty(); }
 
-  int messageBox(std::string_view text, std::string_view title, int type) override;
+  forms::Answer messageBox(std::string_view text, std::string_view title,
+                           forms::BoxStyle style) override;
   std::string inputBox(std::string_view prompt, std::string_view title,
                        std::string_view proposed) override;
 
  private:
-  std::deque<int> answers_;
+  std::deque<forms::Answer> answers_;
   std::deque<std::optional<std::string>> inputs_;
   std::vector<Shown> shown_;
 };
 
 }  // namespace testsupport
+
+namespace forms {
+// Readable failures for the typed boxes (found by GoogleTest through their namespace).
+void PrintTo(Answer answer, std::ostream* out);
+void PrintTo(const BoxStyle& style, std::ostream* out);
+}  // namespace forms
