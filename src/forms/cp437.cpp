@@ -33,13 +33,15 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 // 0x80-0xFF in plain ASCII.
 constexpr char kHighAscii[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
-    "aiounNao?--?"
-    "?!<>"
-    "###|++++++|+++++"
-    "++++-++++++++-++"
-    "+++++++++++#####"
-    "aBGpSsutPTOd8pen=+><()/~o..Vn2# ";
+    "????????????????????????????????"  // accented letters, currency signs
+    "????????"                          // accented letters, ordinals
+    "?--?"                              // inverted question mark, not signs, one half
+    "?!<>"                              // one quarter, inverted exclamation mark, quotes
+    "###|++++++|+++++"                  // shades, box drawing
+    "++++-++++++++-++"                  // box drawing
+    "+++++++++++#####"                  // box drawing, blocks
+    "????????????????"                  // Greek letters, infinity, intersection
+    "=+><()/~o..Vn2# ";
 static_assert(sizeof(kHighAscii) == 129);
 
 const std::unordered_map<char32_t, uint8_t>& reverseTable() {
@@ -120,6 +122,19 @@ char asciiFallback(uint8_t byte) {
     default:
       return '?';
   }
+}
+
+char32_t shownInUnicode(char32_t ch) {
+  if (ch == 0) return U' ';
+  const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+  const bool noCharacter = (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF;
+  return control || noCharacter ? kReplacement : ch;
+}
+
+char shownInAscii(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  const auto byte = fromUnicode(ch);
+  return byte ? asciiFallback(*byte) : '?';
 }
 
 Utf8Char readUtf8(std::string_view text) {

@@ -31,11 +31,20 @@ std::optional<uint8_t> fromUnicode(char32_t ch);
 std::optional<uint8_t> typed(char32_t ch);
 
 // What to show for a byte where only ASCII can be shown: box drawing as + - |, blocks and
-// shades as #, accented letters as their base letter, the rest as '?'.
+// shades as #, arrows and pointers as ^ v < >, the rest as '?' (letters too: an accented or
+// Greek letter shown as its base letter would pass for another).
 char asciiFallback(uint8_t byte);
 
 // Shown for a character that cannot be shown, and for bytes that are no UTF-8.
 constexpr char32_t kReplacement = 0xFFFD;
+
+// A cell's character as a Unicode display shows it: itself, but U+0000 (byte 0's glyph) as a
+// space, and a control character or a value that is no character as kReplacement. (The
+// terminal's painter also replaces what its locale does not show one column wide.)
+char32_t shownInUnicode(char32_t ch);
+// A cell's character where only ASCII can be shown: a glyph of the code page through
+// asciiFallback, anything else as '?'.
+char shownInAscii(char32_t ch);
 
 // One character at the front of UTF-8 text (which is not empty): its code point and how many
 // bytes it takes. A malformed sequence (a byte no character starts with, an overlong form, a

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kLongestGap = 4;
 
-// The accented letters and Greek of code page 437: under a plain ASCII terminal they would pass
-// for other letters, so they show as '?' like every other character ASCII lacks.
-bool isCp437Letter(uint8_t byte) {
-  return (byte >= 0x80 && byte <= 0xA7) || (byte >= 0xE0 && byte <= 0xEF);
-}
-
 }  // namespace
 
 CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
@@ -38,22 +32,15 @@ CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
   return look;
 }
 
-// A UTF-8 terminal gets the character itself, or the replacement mark for control characters
-// and for characters that do not take exactly one column (the screen is a grid). Otherwise the
-// toolkit's frames, blocks and arrows are drawn in ASCII and any other character ASCII lacks
-// shows as '?'.
+// A UTF-8 terminal gets the character as the code page module shows Unicode, and the
+// replacement mark where that takes other than exactly one column (the screen is a grid).
+// Otherwise the code page's ASCII stand-ins.
 char32_t shownChar(char32_t ch, bool utf8) {
-  if (ch == 0) return U' ';
-  if (ch >= 0x20 && ch < 0x7F) return ch;
-  if (utf8) {
-    const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
-    if (!control && ch <= 0x10FFFF && ::wcwidth(static_cast<wchar_t>(ch)) == 1) return ch;
-    static const bool markFits = ::wcwidth(static_cast<wchar_t>(forms::cp437::kReplacement)) == 1;
-    return markFits ? forms::cp437::kReplacement : U'?';
-  }
-  const auto byte = forms::cp437::fromUnicode(ch);
-  if (!byte || isCp437Letter(*byte)) return U'?';
-  return static_cast<unsigned char>(forms::cp437::asciiFallback(*byte));
+  if (!utf8) return static_cast<unsigned char>(forms::cp437::shownInAscii(ch));
+  ch = forms::cp437::shownInUnicode(ch);
+  if (ch < 0x7F || ::wcwidth(static_cast<wchar_t>(ch)) == 1) return ch;
+  static const bool markFits = ::wcwidth(static_cast<wchar_t>(forms::cp437::kReplacement)) == 1;
+  return markFits ? forms::cp437::kReplacement : U'?';
 }
 
 ScreenPainter::ScreenPainter(TerminalCodes codes, bool utf8)

@@ -158,7 +158,7 @@ TEST(CellTest, GameBytesAndUtf8NamesBecomeTheirCharacters) {
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(screen.at(1, static_cast<int>(i)).ch, expected[i]) << i;
   EXPECT_EQ(screen.at(1, 8).ch, U' ');
-  EXPECT_EQ(snapshot(screen, 0, 1, 0, 9), "???#      \n????.OVL  \n");
+  EXPECT_EQ(snapshot(screen, 0, 1, 0, 9), "é¢ß╔      \nшип�.OVL  \n");
 }
 
 TEST(CellTest, FileNamesLongerThanTheirRoomEndInTheCutMark) {

@@ -1,9 +1,10 @@
 // Golden screens: a rendered desktop as text, compared with a file in tests/data.
 //
-// The file holds the 25 rows of characters (forms::snapshotRows), then the 25 rows of text
-// colours and the 25 rows of background colours as one hex digit per cell, then the cursor
-// cell or "none". Cells that differ from run to run (a temporary directory's path) are masked:
-// their character and both colours become '~'. VARKEL_UPDATE_SNAPSHOTS=1 rewrites the files.
+// The file holds the 25 rows of characters as a UTF-8 terminal shows them (forms::appendShown:
+// frames as box-drawing characters), then the 25 rows of text colours and the 25 rows of
+// background colours as one hex digit per cell, then the cursor cell or "none".
+// Cells that differ from run to run (a temporary directory's path) are masked: their character
+// and both colours become '~'. VARKEL_UPDATE_SNAPSHOTS=1 rewrites the files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,12 +44,11 @@ inline std::string goldenScreen(forms::Desktop& desktop,
   };
   const char* hex = "0123456789ABCDEF";
   std::string chars, fg, bg;
-  const std::vector<std::string> rows = forms::snapshotRows(screen);
   for (int r = 0; r < forms::kScreenRows; ++r) {
     for (int c = 0; c < forms::kScreenCols; ++c) {
       const forms::Cell& cell = screen.at(r, c);
       const bool hide = masked(r, c);
-      chars += hide ? '~' : rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      forms::appendShown(chars, hide ? U'~' : cell.ch);
       fg += hide ? '~' : hex[cell.fg & 15];
       bg += hide ? '~' : hex[cell.bg & 15];
     }
