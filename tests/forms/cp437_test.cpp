@@ -56,11 +56,38 @@ TEST(Cp437Test, AsciiFallbackDrawsFramesAndBlocks) {
       {kShade, '#'},
       {0x00, ' '},
       {'x', 'x'},
+      {kArrowDown, 'v'},
+      {kPointerLeft, '<'},
+      {0x82, '?'},  // e acute: a letter shown as another would mislead
+      {0xE1, '?'},  // sharp s
   };
   for (const auto& [byte, ascii] : frames) EXPECT_EQ(asciiFallback(byte), ascii) << int(byte);
   for (int b = 0; b < 256; ++b) {
     const char c = asciiFallback(static_cast<uint8_t>(b));
     EXPECT_TRUE(c >= 0x20 && c < 0x7F) << b;
+  }
+}
+
+TEST(Cp437Test, CellCharactersAsADisplayShowsThem) {
+  const struct {
+    char32_t ch;
+    char32_t unicode;
+    char ascii;
+  } cases[] = {
+      {U'\0', U' ', ' '},                    // byte 0's glyph
+      {U'A', U'A', 'A'},                     // printable ASCII
+      {U'\u2554', U'\u2554', '+'},           // double top left corner
+      {U'\u2551', U'\u2551', '|'},           // double vertical
+      {U'\u2592', U'\u2592', '#'},           // medium shade
+      {U'\u00E9', U'\u00E9', '?'},           // e acute
+      {U'\t', U'\uFFFD', '?'},               // a control character from a file name
+      {U'\u0085', U'\uFFFD', '?'},           // a C1 control character
+      {U'\u0448', U'\u0448', '?'},           // not in the code page
+      {char32_t{0x110000}, U'\uFFFD', '?'},  // no character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownInUnicode(c.ch), c.unicode) << static_cast<uint32_t>(c.ch);
+    EXPECT_EQ(shownInAscii(c.ch), c.ascii) << static_cast<uint32_t>(c.ch);
   }
 }
 
