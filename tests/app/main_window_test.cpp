@@ -772,10 +772,11 @@ TEST_F(MainWindowTest, MenuItemsShowTheirDialogsModeless) {
       EXPECT_EQ(top->caption(), c.caption);
     }
     EXPECT_TRUE(window().visible()) << "the main window stays open";
-    if (std::string(c.form) == "Fopen")
+    if (std::string(c.form) == "Fopen") {
       EXPECT_EQ(editor->fileDialog().get().mode(), std::string(c.item) == "FileSaveAs"
                                                        ? dialogs::FileDialog::Mode::SaveAs
                                                        : dialogs::FileDialog::Mode::Open);
+    }
     top->hide();
   }
 }
