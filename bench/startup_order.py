@@ -3,14 +3,18 @@
 
 The editor runs under valgrind's callgrind on a pseudo-terminal (as in compare_with_hexedit.py):
 it starts, opens the generated ship data file with File > Open, shows ship 0, takes a Down in
-the ship list, and is ended. Every function of the executable that ran is listed, mangled, in
-the order callgrind first met it. The lean link (lld) lays these functions out side by side, so
-a start touches a few pages of code instead of every page of the executable.
+the ship list, and is ended. Every function of the executable that ran is listed, mangled and
+sorted by name: the order of callgrind's profile follows the functions' addresses, so it would
+change with every new layout, while what clusters the start-up code is which functions are
+listed. The lean link (lld) lays these functions out side by side, so a start touches a few
+pages of code instead of every page of the executable.
 
-    bench/startup_order.py [--build DIR]
+    bench/startup_order.py [--build DIR] [--check]
 
-Run it on a Release build after changes to the start-up path; a stale list still links, it
-only clusters less of the start-up code.
+Run it on the build ./editor.sh makes (build: RelWithDebInfo with g++, the tests included) after
+changes to the start-up path, and commit the list; a stale list still links, it only clusters
+less of the start-up code. With --check it writes nothing and fails when the list differs from
+what the build runs (CI does this; the same binary gives the same list run after run).
 """
 
 import argparse
@@ -25,8 +29,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare_with_hexedit as compare  # noqa: E402
 
 
-def functions_in_order(profile, binary):
-    """Names of the functions of binary that the callgrind profile holds, first met first."""
+def is_symbol(name):
+    """Whether name is a symbol the linker can place: not callgrind's "(below main)" nor the
+    address it gives code without a symbol (a PLT stub), which moves with every new layout."""
+    return not name.startswith("(") and not re.fullmatch(r"0x[0-9a-fA-F]+", name)
+
+
+def functions_run(profile, binary):
+    """Names of the functions of binary that the callgrind profile holds, sorted."""
     objects, names, order, seen = {}, {}, [], set()
     current = None
     for line in open(profile, encoding="utf-8", errors="replace"):
@@ -42,15 +52,18 @@ def functions_in_order(profile, binary):
             if m.group(3):
                 names[m.group(2)] = m.group(3).strip()
             name = names.get(m.group(2))
-            if m.group(1) == "fn" and current == binary and name and name not in seen:
+            if (m.group(1) == "fn" and current == binary and name and name not in seen
+                    and is_symbol(name)):
                 seen.add(name)
                 order.append(name)
-    return order
+    return sorted(order)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default="build-rel", help="build tree (default build-rel)")
+    parser.add_argument("--build", default="build", help="build tree (default build)")
+    parser.add_argument("--check", action="store_true",
+                        help="compare with src/startup-order.txt instead of writing it")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.path.join(root, args.build) if not os.path.isabs(args.build) else args.build
@@ -79,7 +92,7 @@ def main():
             program.answer_time(program.key("down"), quiet)
         finally:
             program.close()  # callgrind writes its profile as the editor ends
-        order = functions_in_order(profile, editor)
+        order = functions_run(profile, editor)
     except compare.Failure as failure:
         sys.exit(f"failed: {failure}")
     finally:
@@ -87,9 +100,31 @@ def main():
     if not order:
         sys.exit("no functions of the editor in the profile")
     out = os.path.join(root, "src", "startup-order.txt")
+    if args.check:
+        sys.exit(0 if check(out, order, args.build) else 1)
     with open(out, "w") as listing:
         listing.write("\n".join(order) + "\n")
     print(f"{out}: {len(order)} functions")
+
+
+def check(path, order, build):
+    """Whether the list at path is order; if not, says how they differ and how to mend it."""
+    with open(path, encoding="utf-8") as listing:
+        listed = listing.read().splitlines()
+    if listed == order:
+        print(f"{path}: up to date ({len(order)} functions)")
+        return True
+    ran, kept = set(order), set(listed)
+    print(f"{path} is stale for this build:")
+    for title, names in (("run at start-up but not listed", [n for n in order if n not in kept]),
+                         ("listed but not run", [n for n in listed if n not in ran])):
+        if names:
+            print(f"  {len(names)} {title}, as {', '.join(names[:5])}"
+                  + (", ..." if len(names) > 5 else ""))
+    if ran == kept:
+        print("  the same functions, not sorted by name")
+    print(f"bench/startup_order.py --build {build} writes it anew; commit the result.")
+    return False
 
 
 if __name__ == "__main__":
