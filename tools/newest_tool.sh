@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by editor.sh and tools/check_style.sh.
 # newest_tool NAME prints NAME when it is on PATH, else the NAME-NN on PATH with the highest NN
 # (clang-tidy-16 before clang-tidy-15), and fails when there is neither: distributions install
