@@ -252,6 +252,12 @@ std::string_view hintWithin(std::string_view hint, int width) {
 }
 }  // namespace
 
+std::optional<std::chrono::steady_clock::time_point> Desktop::nextChange() const {
+  // The status message gives way to the key help when its time is up.
+  if (!status_.empty() && clock_() < statusUntil_) return statusUntil_;
+  return std::nullopt;
+}
+
 std::string Desktop::hintLine() const {
   if (keySummaryShown_) return "Press any key to return";
   if (!status_.empty() && clock_() < statusUntil_) return status_;

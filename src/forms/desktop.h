@@ -42,6 +42,7 @@ class Desktop : public Surface {
   bool cursor(int& row, int& col) const override;
   MousePointer pointer() const override { return pointer_; }
   bool quitRequested() const override { return quit_; }
+  std::optional<std::chrono::steady_clock::time_point> nextChange() const override;
 
   void requestQuit() { quit_ = true; }
   void setPointer(MousePointer pointer) { pointer_ = pointer; }

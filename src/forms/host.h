@@ -1,6 +1,9 @@
 // The seam between the headless toolkit and a front end (the terminal, or a test).
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +58,11 @@ class Surface {
   virtual bool cursor(int& row, int& col) const = 0;
   virtual MousePointer pointer() const = 0;
   virtual bool quitRequested() const = 0;
+  // When the screen will change by itself next (a status message running out), if it will:
+  // a front end with nothing to read sleeps until then, and no longer.
+  virtual std::optional<std::chrono::steady_clock::time_point> nextChange() const {
+    return std::nullopt;
+  }
 };
 
 // What the desktop asks of a front end. Tests install a fake.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "terminal/picture_detection.h"
@@ -23,7 +24,6 @@
 namespace terminal {
 namespace {
 
-constexpr int kInputTimeoutMs = 200;
 // How long the rest of a key sequence may take after its ESC.
 constexpr int kEscapeDelayMs = 30;
 // A paste whose end marker has not come after this long without a byte is taken as it is.
@@ -299,11 +299,12 @@ void TerminalSession::attach(forms::Surface& surface) {
 
 void TerminalSession::run(forms::Surface& surface) {
   attach(surface);
-  loop([&] { return surface.quitRequested(); });
+  // Leaving the alternate screen throws a last frame away: none is painted.
+  loop([&] { return surface.quitRequested(); }, false);
 }
 
 void TerminalSession::runUntil(const std::function<bool()>& done) {
-  loop(done);
+  loop(done, true);
 }
 
 void TerminalSession::refresh() {
@@ -332,14 +333,14 @@ void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) 
   paint();
 }
 
-void TerminalSession::loop(const std::function<bool()>& done) {
+void TerminalSession::loop(const std::function<bool()>& done, bool paintWhenDone) {
   if (surface_ == nullptr) return;
   // Events are taken one at a time from the session's queue, so a nested loop (a modal box
   // opened by one key) gets the keys typed after it, in order.
   while (!done()) {
     if (queue_.empty()) {
       paint();
-      waitForInput(kInputTimeoutMs);
+      waitForInput();
       continue;
     }
     const InputEvent event = std::move(queue_.front());
@@ -347,21 +348,35 @@ void TerminalSession::loop(const std::function<bool()>& done) {
     const auto origin = screenOrigin(painter_->rows(), painter_->cols());
     if (router_->route(event, origin, nowMs()) == InputRouter::Action::Suspend) suspend();
   }
-  paint();
+  if (paintWhenDone) paint();
 }
 
 void TerminalSession::queue(std::vector<InputEvent> events) {
   for (auto& event : events) queue_.push_back(std::move(event));
 }
 
-void TerminalSession::waitForInput(int timeoutMs) {
+int TerminalSession::msUntilNextDeadline() const {
+  const int64_t now = nowMs();
+  std::optional<int64_t> until;
+  // A paste ends, or a lone ESC becomes Esc, when its bytes stop coming.
+  if (decoder_.inPaste())
+    until = lastByteMs_ + kPasteIdleMs - now;
+  else if (decoder_.waiting())
+    until = lastByteMs_ + kEscapeDelayMs - now;
+  if (const auto change = surface_->nextChange()) {
+    const auto left = *change - std::chrono::steady_clock::now();
+    // Rounded up, so the wake-up finds the change due rather than a millisecond early.
+    const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    until = until ? std::min(*until, ms) : ms;
+  }
+  if (!until) return -1;  // nothing due: sleep until input or a signal
+  return static_cast<int>(std::clamp<int64_t>(*until, 0, std::numeric_limits<int>::max()));
+}
+
+void TerminalSession::waitForInput() {
   handleSignals();
   int64_t now = nowMs();
-  int wait = timeoutMs;
-  if (decoder_.inPaste())
-    wait = static_cast<int>(std::max<int64_t>(0, lastByteMs_ + kPasteIdleMs - now));
-  else if (decoder_.waiting())
-    wait = static_cast<int>(std::max<int64_t>(0, lastByteMs_ + kEscapeDelayMs - now));
+  const int wait = msUntilNextDeadline();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
   const int ready = poll(fds, gWakePipe[0] >= 0 ? 2 : 1, wait);
   if (ready > 0) {

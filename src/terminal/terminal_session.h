@@ -53,9 +53,13 @@ class TerminalSession : public forms::FrontEnd {
   void pushBackInput(std::string_view bytes);
 
  private:
-  void loop(const std::function<bool()>& done);
+  // Routes events until done(); a modal box's loop paints what its end left.
+  void loop(const std::function<bool()>& done, bool paintWhenDone);
   void paint();
-  void waitForInput(int timeoutMs);
+  // Sleeps until input, a signal or the next deadline (none: no time limit), then reads.
+  void waitForInput();
+  // Milliseconds until something is due without input (-1: nothing is).
+  int msUntilNextDeadline() const;
   void readBytes();
   void handleSignals();
   void applySize();

@@ -67,12 +67,17 @@ TEST_F(HelpLineFixture, FormsWithoutAHintNameTheirButtonsKeys) {
 
 TEST_F(HelpLineFixture, AStatusShowsForItsTimeThenTheHintReturns) {
   list->setFocus();
+  EXPECT_FALSE(desktop.nextChange()) << "nothing changes by itself before a status";
+  const auto shownAt = now;
   desktop.showStatus("Saved V10.OVL", seconds(4));
   EXPECT_EQ(bottomRow().substr(0, 15), " Saved V10.OVL ");
+  // A front end with nothing to read sleeps until the status gives way, and no longer.
+  EXPECT_EQ(desktop.nextChange(), shownAt + seconds(4));
   now += seconds(3);
   desktop.key(keyOf(key::kDown));  // keys do not end it early
   EXPECT_EQ(desktop.hintLine(), "Saved V10.OVL");
   now += seconds(1);
+  EXPECT_FALSE(desktop.nextChange());
   EXPECT_EQ(desktop.hintLine(), "Alt+F File");
   EXPECT_EQ(bottomRow().substr(0, 12), " Alt+F File ");
 }

@@ -11,9 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -56,12 +58,24 @@ class PtyChild {
   PtyChild& operator=(const PtyChild&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
   // Reads until `text` is in the output at or after `from`; false when 5 s pass without it.
   bool waitFor(std::string_view text, size_t from = 0) {
     while (output_.find(text, from) == std::string::npos)
       if (!readSome()) return false;
     return true;
+  }
+  // Reads until the terminal, played on a VT model of rows x cols, shows what `shows` wants;
+  // false when 5 s pass without it.
+  bool waitForScreen(int rows, int cols,
+                     const std::function<bool(const testsupport::VtScreen&)>& shows) {
+    for (;;) {
+      testsupport::VtScreen screen(rows, cols);
+      screen.feed(output_);
+      if (shows(screen)) return true;
+      if (!readSome()) return false;
+    }
   }
   void type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   void send(int sig) { kill(pid_, sig); }
@@ -153,8 +167,12 @@ class TestSurface : public forms::Surface {
   bool cursor(int&, int&) const override { return false; }
   forms::MousePointer pointer() const override { return forms::MousePointer::Default; }
   bool quitRequested() const override { return quit; }
+  std::optional<std::chrono::steady_clock::time_point> nextChange() const override {
+    return change;
+  }
 
   forms::Screen screen;
+  std::optional<std::chrono::steady_clock::time_point> change;
   std::function<void(const forms::KeyEvent&)> onKey;
   bool quit = false;
 };
@@ -469,12 +487,16 @@ TEST(TerminalSessionTest, ControlKeysReachTheEditorAsKeys) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.waitFor("ready"));
   const size_t from = child.output().size();
-  child.type("\x03\x1c\x13\x11xq");
+  child.type("\x03\x1c\x13\x11x");
+  // Ctrl+C, Ctrl+S, Ctrl+Q and x; only the cells that change are sent, so the count is read
+  // off the terminal as it shows it.
+  EXPECT_TRUE(child.waitForScreen(25, 80, [](const auto& screen) {
+    return screen.text(1, 0, 12) == "Keys seen: 4";
+  })) << child.output().substr(from);
+  child.type("q");
   const int status = child.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string& out = child.output();
-  EXPECT_NE(out.find("Keys seen: 5", from), std::string::npos) << out.substr(from);
-  EXPECT_EQ(out.find("^C", from), std::string::npos) << "no echo";
+  EXPECT_EQ(child.output().find("^C", from), std::string::npos) << "no echo";
 }
 
 // Too small: the message alone, at the top left, cut to the width. Grown: the 80 x 25 screen,
@@ -528,7 +550,8 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   EXPECT_EQ(shown[2].text(1, 0, 30), std::string(30, ' '));
   EXPECT_EQ(shown[2].scrolled(), 0);
   EXPECT_EQ(shown[3].text(12, 31, static_cast<int>(kMark.size())), kMark);
-  EXPECT_EQ(shown[3].text(24, 0, 12), "Keys seen: 2") << "the q is painted before leaving";
+  // The frame the q would bring is not sent: leaving the alternate screen would throw it away.
+  EXPECT_EQ(shown[3].text(24, 0, 12), "Keys seen: 1");
 }
 
 }  // namespace
@@ -557,3 +580,60 @@ TEST(MonochromeTest, OnlyHighlightsAreReverse) {
 }
 
 }  // namespace
+
+namespace terminal {
+namespace {
+
+// How often the process has given up the processor of its own accord so far: each sleep that
+// ends (a poll woken by its timeout) counts one.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+TEST(TerminalSessionTest, AnIdleSessionSleepsUntilInput) {
+  PtyChild child("xterm-256color", 25, 80, [] { runKeyCounter("IDLE", 3, 5, 10); });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("IDLE"));
+  usleep(200 * 1000);  // the start's own wake-ups are over
+  const long before = voluntarySwitches(child.pid());
+  usleep(1500 * 1000);
+  const long after = voluntarySwitches(child.pid());
+  ASSERT_GE(before, 0);
+  // A loop that polled with a timeout would wake several times a second.
+  EXPECT_LE(after - before, 1) << "the idle session woke " << (after - before) << " times";
+  const size_t seen = child.output().size();
+  child.type("q");
+  EXPECT_EQ(child.finish(), 0);
+  EXPECT_EQ(child.output().find("IDLE", seen), std::string::npos) << "nothing is painted again";
+}
+
+TEST(TerminalSessionTest, AChangeTheScreenAwaitsWakesTheSessionAtItsTime) {
+  PtyChild child("xterm-256color", 25, 80, [] {
+    TestSurface surface;
+    surface.screen.text(2, 2, "NOW", forms::kBlack, forms::kLightGrey);
+    surface.change = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    surface.onKey = [&](const forms::KeyEvent&) { surface.quit = true; };
+    // The change is due at its time, with no input to wake the session.
+    TerminalSession session;
+    session.attach(surface);
+    session.runUntil([&] {
+      if (surface.change && std::chrono::steady_clock::now() >= *surface.change) {
+        surface.screen.text(4, 2, "LATER", forms::kBlack, forms::kLightGrey);
+        surface.change.reset();
+      }
+      return surface.quit;
+    });
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("NOW"));
+  EXPECT_TRUE(child.waitFor("LATER"));
+  child.type("q");
+  EXPECT_EQ(child.finish(), 0);
+}
+
+}  // namespace
+}  // namespace terminal
