@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     cli::CommandLineOptions options;
     options.version = VARKEL_EDITOR_VERSION;
+    options.in = &std::cin;
+    options.outIsTerminal = isatty(STDOUT_FILENO) != 0;
     outcome = cli::runCommandLine(argc, argv, std::cout, std::cerr, options);
     if (!outcome.startEditor) return outcome.exitStatus;
   }

@@ -1,8 +1,13 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "cli/commands.h"
+#include "cli/message_text.h"
+#include "platform/file_system.h"
 
 namespace cli {
 namespace {
@@ -15,10 +20,12 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Commands:\n"
     "  varkel-editor [FILE.OVL]                           the editor, FILE opened at start\n"
-    "  varkel-editor export FILE.OVL [-o OUT.json]        tables and settings as JSON\n"
-    "  varkel-editor apply FILE.OVL CHANGES.json [--dry-run]\n"
-    "  varkel-editor diff A.OVL B.OVL\n"
-    "  varkel-editor report FILE.OVL [--detailed]\n"
+    "  varkel-editor export FILE.OVL [-o OUT.json] [--ship N]...   tables and settings as JSON\n"
+    "  varkel-editor apply FILE.OVL CHANGES.json [--dry-run [--exit-code]] [--to M]\n"
+    "                [--rename-ok] [--any-value]\n"
+    "  varkel-editor diff A.OVL B.OVL [--json]\n"
+    "  varkel-editor report FILE.OVL [--detailed] [--raw]\n"
+    "A document or an output named - is standard input or standard output.\n"
     "\n"
     "The editor needs a terminal of at least 80 x 25 cells. With FILE it starts as if\n"
     "File > Open had opened that file.\n"
@@ -29,6 +36,24 @@ constexpr const char* kFooter =
     "\n"
     "Exit status: 0 done; 1 diff found differences (or the editor had no terminal);\n"
     "2 a bad call or an error, reported in one line on standard error.";
+
+constexpr std::array<std::string_view, 4> kCommands = {"export", "apply", "diff", "report"};
+
+// A first word that is no command, no option and no file, and does not look like a path
+// either: a command mistyped ("exprot"), not a file the editor should look for.
+bool looksLikeMistypedCommand(const std::string& word) {
+  if (word.empty() || word[0] == '-') return false;
+  if (std::find(kCommands.begin(), kCommands.end(), word) != kCommands.end()) return false;
+  if (word.find_first_of("./") != std::string::npos) return false;
+  return !platform::fileExists(word);
+}
+
+int usageError(std::ostream& err, std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  err << "varkel-editor: " << escapedControls(reason) << " (see varkel-editor --help)\n";
+  return kStatusError;
+}
 
 }  // namespace
 
@@ -42,32 +67,54 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
   cli.add_option("FILE", editorFile, "ship data file the editor opens at start");
 
   std::string file, other, outPath;
-  bool dryRun = false, detailed = false;
+  bool dryRun = false, detailed = false, raw = false, json = false;
+  ApplyOptions apply;
+  std::vector<int> ships;
+  int to = -1;
 
   CLI::App* exportCmd =
       cli.add_subcommand("export", "write the ship tables and the six settings as JSON");
   exportCmd->add_option("FILE", file, "ship data file")->required();
-  exportCmd->add_option("-o,--output", outPath, "write to this file instead of standard output");
+  exportCmd->add_option("-o,--output", outPath,
+                        "write to this file (replaced whole) instead of standard output (-)");
+  exportCmd->add_option("--ship", ships, "only this ship, by index, without the settings")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   CLI::App* applyCmd = cli.add_subcommand(
       "apply", "set what a JSON document names in the file, in place; print each change");
   applyCmd->add_option("FILE", file, "ship data file")->required();
   applyCmd->add_option("CHANGES", other, "JSON document of the export's shape")->required();
   applyCmd->add_flag("--dry-run", dryRun, "print the changes, write nothing");
+  applyCmd->add_flag("--exit-code", apply.exitCode,
+                     "exit with status 1 when the document changes (or would change) something");
+  applyCmd->add_flag("--rename-ok", apply.renameOk,
+                     "apply a ship whose name is not its slot's name in FILE");
+  applyCmd->add_flag("--any-value", apply.anyValue,
+                     "allow rack numbers and fire modes the weapons window does not offer");
+  applyCmd->add_option("--to", to, "put the document's one ship into this slot")
+      ->check(CLI::NonNegativeNumber);
 
   CLI::App* diffCmd = cli.add_subcommand(
       "diff", "print every field that differs between two files (status 1 when any does)");
   diffCmd->add_option("A", file, "first ship data file")->required();
   diffCmd->add_option("B", other, "second ship data file")->required();
+  diffCmd->add_flag("--json", json, "print the change document that apply takes");
 
   CLI::App* reportCmd = cli.add_subcommand(
       "report", "write the ship report to standard output, as File > Print sends it");
   reportCmd->add_option("FILE", file, "ship data file")->required();
   reportCmd->add_flag("--detailed", detailed, "weapons, fire modes and racks as well");
+  reportCmd->add_flag("--raw", raw, "the bytes as Print sends them, also to a terminal");
 
   cli.require_subcommand(0, 1);
 
   CommandLineOutcome outcome;
+  if (argc > 1 && looksLikeMistypedCommand(argv[1])) {
+    outcome.exitStatus = usageError(err, "unknown command '" + std::string(argv[1]) +
+                                             "'; the commands are export, apply, diff and report");
+    return outcome;
+  }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -77,21 +124,30 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
     outcome.exitStatus = cli.exit(e, out, err);
     return outcome;
   } catch (const CLI::ParseError& e) {
-    err << "varkel-editor: " << e.what() << '\n'
-        << "Run with --help for the commands and options.\n";
-    outcome.exitStatus = kStatusError;
+    outcome.exitStatus = usageError(err, e.what());
     return outcome;
   }
+  if (applyCmd->parsed() && apply.exitCode && !dryRun) {
+    outcome.exitStatus = usageError(err, "--exit-code goes with --dry-run");
+    return outcome;
+  }
+  const CommandIo io{out, err, options.in, options.outIsTerminal};
 
   if (exportCmd->parsed()) {
-    outcome.exitStatus = exportCommand(
-        file, outPath.empty() ? std::nullopt : std::optional<std::string>(outPath), out, err);
+    ExportOptions exporting;
+    if (exportCmd->count("--output") > 0) exporting.output = outPath;
+    std::sort(ships.begin(), ships.end());
+    ships.erase(std::unique(ships.begin(), ships.end()), ships.end());
+    exporting.ships = ships;
+    outcome.exitStatus = exportCommand(file, exporting, io);
   } else if (applyCmd->parsed()) {
-    outcome.exitStatus = applyCommand(file, other, dryRun, out, err);
+    apply.dryRun = dryRun;
+    if (to >= 0) apply.to = to;
+    outcome.exitStatus = applyCommand(file, other, apply, io);
   } else if (diffCmd->parsed()) {
-    outcome.exitStatus = diffCommand(file, other, out, err);
+    outcome.exitStatus = diffCommand(file, other, json, io);
   } else if (reportCmd->parsed()) {
-    outcome.exitStatus = reportCommand(file, detailed, out, err, options.clock);
+    outcome.exitStatus = reportCommand(file, ReportOptions{detailed, raw}, io, options.clock);
   } else {
     outcome.startEditor = true;
     outcome.file = editorFile;

@@ -2,6 +2,7 @@
 // commands export, apply, diff and report, which run here.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,11 +20,13 @@ struct CommandLineOutcome {
 struct CommandLineOptions {
   std::string version;  // printed by --version after "varkel-editor "
   app::ReportClock clock = platform::localDateTimeNow;
+  std::istream* in = nullptr;  // standard input, for a document named "-"
+  bool outIsTerminal = false;  // standard output is a terminal
 };
 
 // Parses the arguments and runs a command (help, version, export, apply, diff, report), or
-// tells the caller to start the editor. A bad call prints the reason and the usage hint on
-// `err` and gives status 2.
+// tells the caller to start the editor. A bad call prints the reason and the usage hint in one
+// line on `err` and gives status 2.
 CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostream& out,
                                   std::ostream& err, const CommandLineOptions& options);
 

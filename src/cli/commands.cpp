@@ -1,14 +1,16 @@
 #include "cli/commands.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iterator>
+#include <span>
 
 #include "app/print_report.h"
 #include "app/ship_report.h"
+#include "cli/message_text.h"
 #include "cli/ship_diff.h"
 #include "cli/ship_json.h"
 #include "platform/file_system.h"
+#include "platform/replace_file.h"
 #include "shipdata/ship_file.h"
 
 namespace cli {
@@ -17,8 +19,12 @@ namespace {
 constexpr int kStatusOk = 0;
 constexpr int kStatusDiffers = 1;
 
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+
+// One line, whatever bytes the name and the reason hold.
 int error(std::ostream& err, const std::string& name, const std::string& reason) {
-  err << "varkel-editor: " << name << ": " << reason << '\n';
+  err << "varkel-editor: " << escapedControls(name) << ": " << escapedControls(reason) << '\n';
   return kStatusError;
 }
 
@@ -33,7 +39,7 @@ std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::o
   if (const auto notice = shipdata::recoveryNotice(read.recovery, path); !notice.empty()) {
     std::string line;
     for (const std::string& part : notice) line += (line.empty() ? "" : " ") + part;
-    err << "varkel-editor: " << line << '\n';
+    err << "varkel-editor: " << escapedControls(line) << '\n';
   }
   switch (read.status) {
     case shipdata::ReadResult::Status::Ok:
@@ -50,27 +56,36 @@ std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::o
 }
 
 // The parsed document, or the reason (with line and column for a syntax error) on `err`.
-std::optional<Json> readDocument(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    error(err, path, exists ? "cannot be read" : "No such file");
+std::optional<Json> readDocument(const std::string& path, const CommandIo& io) {
+  std::string text;
+  const bool standardInput = path == kStandardStream;
+  const std::string name = standardInput ? kStandardInput : path;
+  if (standardInput) {
+    if (!io.in) {
+      error(io.err, name, "cannot be read here");
+      return std::nullopt;
+    }
+    text.assign(std::istreambuf_iterator<char>(*io.in), std::istreambuf_iterator<char>());
+    if (io.in->bad()) {
+      error(io.err, name, "cannot be read");
+      return std::nullopt;
+    }
+  } else if (const platform::IoResult r = platform::readOrdinaryFile(path, text); !r) {
+    error(io.err, name, r.error);
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    // The library's text is "[json.exception.parse_error.101] parse error at line L, column C:
-    // ..."; the bracketed code means nothing to the user.
-    std::string what = e.what();
-    if (const size_t close = what.find("] "); close != std::string::npos)
-      what = what.substr(close + 2);
-    error(err, path, what);
+  ParsedDocument parsed = parseDocument(text);
+  if (!parsed.ok()) {
+    error(io.err, name, parsed.error);
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::move(parsed.document);
+}
+
+int writeOut(const std::string& text, const CommandIo& io) {
+  io.out << text;
+  io.out.flush();
+  return io.out ? kStatusOk : error(io.err, kStandardOutput, "cannot be written");
 }
 
 void printLines(const Differences& d, std::ostream& out) {
@@ -79,38 +94,54 @@ void printLines(const Differences& d, std::ostream& out) {
 
 }  // namespace
 
-int exportCommand(const std::string& file, const std::optional<std::string>& outPath,
-                  std::ostream& out, std::ostream& err) {
-  const auto data = readTables(file, err);
+int exportCommand(const std::string& file, const ExportOptions& options, const CommandIo& io) {
+  const auto data = readTables(file, io.err);
   if (!data) return kStatusError;
-  const std::string text = exportDocument(*data, baseName(file)).dump(2) + "\n";
-  if (!outPath) {
-    out << text;
-    out.flush();
-    return out ? kStatusOk : error(err, "standard output", "cannot be written");
+  for (int i : options.ships) {
+    if (i < 0 || i >= data->release->shipCount)
+      return error(io.err, file,
+                   "--ship " + std::to_string(i) + ": no such ship (0 to " +
+                       std::to_string(data->release->shipCount - 1) + ")");
   }
-  if (platform::isSameFile(*outPath, file))
-    return error(err, *outPath, "is the ship data file itself");
-  std::ofstream json(*outPath, std::ios::binary | std::ios::trunc);
-  if (!json) return error(err, *outPath, "cannot be created");
-  json << text;
-  json.close();
-  if (!json) return error(err, *outPath, "cannot be written");
+  const Json document = options.ships.empty() ? exportDocument(*data, baseName(file))
+                                              : exportShips(*data, baseName(file), options.ships);
+  const std::string text = document.dump(2) + "\n";
+  const auto& output = options.output;
+  if (!output || *output == kStandardStream) return writeOut(text, io);
+  if (platform::isSameFile(*output, file))
+    return error(io.err, *output, "is the ship data file itself");
+  const bool existed = platform::fileExists(*output);
+  const platform::IoResult r = platform::replaceFileWith(
+      *output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (!r)
+    return error(io.err, *output,
+                 std::string(existed ? "cannot be written: " : "cannot be created: ") + r.error);
   return kStatusOk;
 }
 
-int applyCommand(const std::string& file, const std::string& changes, bool dryRun,
-                 std::ostream& out, std::ostream& err) {
-  const auto data = readTables(file, err);
+int exportCommand(const std::string& file, const std::optional<std::string>& outPath,
+                  std::ostream& out, std::ostream& err) {
+  return exportCommand(file, ExportOptions{outPath, {}}, CommandIo{out, err});
+}
+
+int applyCommand(const std::string& file, const std::string& changes, const ApplyOptions& options,
+                 const CommandIo& io) {
+  const auto data = readTables(file, io.err);
   if (!data) return kStatusError;
-  const auto document = readDocument(changes, err);
+  const auto document = readDocument(changes, io);
   if (!document) return kStatusError;
-  ApplyResult applied = applyDocument(*document, *data);
-  if (!applied.ok()) return error(err, changes, applied.error);
+  ApplyRules rules;
+  rules.anyValue = options.anyValue;
+  rules.renameOk = options.renameOk;
+  rules.to = options.to;
+  rules.fileName = baseName(file);
+  ApplyResult applied = applyDocument(*document, *data, rules);
+  if (!applied.ok())
+    return error(io.err, changes == kStandardStream ? kStandardInput : changes, applied.error);
 
   const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
   // A named setting is written even when it reads as wanted: its sites may disagree.
-  if (!dryRun && (!d.empty() || !applied.namedSettings.empty())) {
+  if (!options.dryRun && (!d.empty() || !applied.namedSettings.empty())) {
     // Only what the document names is written, a named setting whole; and nothing if another
     // program changed the file since it was read here.
     shipdata::WriteScope scope;
@@ -119,35 +150,61 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
     scope.expectOnDisk = &*data;
     const shipdata::WriteResult w = shipdata::writeShipFile(file, applied.data, scope);
     if (w.changedOnDisk)
-      return error(err, file, "changed on disk while it was being applied to; nothing was written");
-    if (!w.ok()) return error(err, file, w.io.error);
+      return error(io.err, file,
+                   "changed on disk while it was being applied to; nothing was written");
+    if (!w.ok()) return error(io.err, file, w.io.error);
   }
-  printLines(d, out);
-  out << changeSummary(d) << '\n';
-  return kStatusOk;
+  printLines(d, io.out);
+  io.out << changeSummary(d) << '\n';
+  io.out.flush();
+  if (!io.out) return error(io.err, kStandardOutput, "cannot be written");
+  return options.exitCode && !d.empty() ? kStatusDiffers : kStatusOk;
 }
 
-int diffCommand(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err) {
-  const auto before = readTables(a, err);
+int applyCommand(const std::string& file, const std::string& changes, bool dryRun,
+                 std::ostream& out, std::ostream& err) {
+  ApplyOptions options;
+  options.dryRun = dryRun;
+  return applyCommand(file, changes, options, CommandIo{out, err});
+}
+
+int diffCommand(const std::string& a, const std::string& b, bool json, const CommandIo& io) {
+  const auto before = readTables(a, io.err);
   if (!before) return kStatusError;
-  const auto after = readTables(b, err);
+  const auto after = readTables(b, io.err);
   if (!after) return kStatusError;
   const Differences d = compareShipData(*before, *after, baseName(a), baseName(b));
-  printLines(d, out);
+  if (json) {
+    if (const int status = writeOut(changeDocument(*before, *after).dump(2) + "\n", io))
+      return status;
+  } else {
+    printLines(d, io.out);
+    io.out.flush();
+    if (!io.out) return error(io.err, kStandardOutput, "cannot be written");
+  }
   return d.empty() ? kStatusOk : kStatusDiffers;
 }
 
-int reportCommand(const std::string& file, bool detailed, std::ostream& out, std::ostream& err,
+int diffCommand(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err) {
+  return diffCommand(a, b, false, CommandIo{out, err});
+}
+
+int reportCommand(const std::string& file, const ReportOptions& options, const CommandIo& io,
                   const app::ReportClock& clock) {
-  auto data = readTables(file, err);
+  auto data = readTables(file, io.err);
   if (!data) return kStatusError;
   shipdata::ProgramState state;
   state.adopt(std::move(*data), platform::toUpper(baseName(file)), platform::absolutePath(file));
   const auto captions = app::statusCaptionsFor(state.settings);
-  out << app::buildShipReport(app::reportInputFrom(state, state.currentFileName, captions, clock),
-                              detailed);
-  out.flush();
-  return out ? kStatusOk : error(err, "standard output", "cannot be written");
+  const std::string report = app::buildShipReport(
+      app::reportInputFrom(state, state.currentFileName, captions, clock), options.detailed);
+  // A terminal would take the game's bytes as its own control sequences.
+  return writeOut(io.outIsTerminal && !options.raw ? reportForTerminal(report) : report, io);
+}
+
+int reportCommand(const std::string& file, bool detailed, std::ostream& out, std::ostream& err,
+                  const app::ReportClock& clock) {
+  return reportCommand(file, ReportOptions{detailed, false}, CommandIo{out, err}, clock);
 }
 
 }  // namespace cli

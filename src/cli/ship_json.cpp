@@ -1,6 +1,8 @@
 #include "cli/ship_json.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -9,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/message_text.h"
 #include "forms/cp437.h"
 #include "shipdata/ship_entry.h"
+#include "shipdata/ship_import.h"
 #include "shipdata/weapon_names.h"
 
 namespace cli {
@@ -147,12 +151,20 @@ const Json& expectArray(const Json& value, const std::string& where, size_t most
 
 long long wholeNumber(const Json& value, const std::string& where, long long low, long long high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  // 2^64 and beyond are read as a double, as is 500.0: whole numbers all the same.
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (std::trunc(d) != d) fail(where, "not a whole number (" + range + ")");
+    if (d < static_cast<double>(low) || d > static_cast<double>(high))
+      fail(where, quoted(value) + " is outside its range " + range);
+    return static_cast<long long>(d);
+  }
   if (!value.is_number_integer()) fail(where, "not a whole number (" + range + ")");
   if (value.is_number_unsigned() &&
       value.get<unsigned long long>() > static_cast<unsigned long long>(high))
-    fail(where, value.dump() + " is outside its range " + range);
+    fail(where, quoted(value) + " is outside its range " + range);
   const auto n = value.get<long long>();
-  if (n < low || n > high) fail(where, value.dump() + " is outside its range " + range);
+  if (n < low || n > high) fail(where, quoted(value) + " is outside its range " + range);
   return n;
 }
 
@@ -180,7 +192,7 @@ void setText(const EntryField& f, const TextField& text, const Json& value,
       forms::cp437::exactBytesFromUtf8(value.get<std::string>());
   if (!bytes) fail(where, "holds a character that code page 437 lacks");
   if (bytes->size() > f.width)
-    fail(where, value.dump() + " is longer than " + std::to_string(f.width) + " characters");
+    fail(where, quoted(value) + " is longer than " + std::to_string(f.width) + " characters");
   std::vector<uint8_t> stored(f.width, static_cast<uint8_t>(text.fill));
   std::copy(bytes->begin(), bytes->end(), stored.begin());
   f.load(stored, ship);
@@ -201,7 +213,7 @@ void applyGroup(const WeaponGroup& group, const Json& slots, const std::string& 
       if (key == "name") continue;  // for people; the type decides
       size_t p = 0;
       while (p < fields.size() && group.parts[p].key != key) ++p;
-      if (p == fields.size()) fail(at + "." + key, "unknown field");
+      if (p == fields.size()) fail(at + "." + cutText(key), "unknown field");
       parts[p][slot] = byteValue(value, at + "." + key);
     }
   }
@@ -216,7 +228,7 @@ void applyRacks(const Json& racks, const std::string& where, shipdata::ShipRacks
       const shipdata::RackField* field = nullptr;
       for (const shipdata::RackField& f : shipdata::rackFields())
         if (f.name == key) field = &f;
-      if (!field) fail(at + "." + key, "unknown field");
+      if (!field) fail(at + "." + cutText(key), "unknown field");
       out[j].*field->member = static_cast<int16_t>(
           wholeNumber(value, at + "." + key, std::numeric_limits<int16_t>::min(),
                       std::numeric_limits<int16_t>::max()));
@@ -224,17 +236,74 @@ void applyRacks(const Json& racks, const std::string& where, shipdata::ShipRacks
   }
 }
 
+// The weapons window's names of the slots, as its messages say them.
+std::string slotName(const WeaponGroup& group, size_t slot) {
+  return std::string(&group == &kWeaponGroups[0] ? "Energy Weapon " : "Projectile Weapon ") +
+         std::to_string(slot + 1);
+}
+
+// What the weapons window would refuse, among the values the document changed (a file may
+// hold anything already): a rack number it does not offer, a start after its end, a fire mode
+// that is none of its options.
+void checkWindowLimits(const ShipRecord& was, const ShipRecord& now, const std::string& where) {
+  constexpr int kLastRack = shipdata::kRacksPerShip - 1;
+  for (const WeaponGroup& group : kWeaponGroups) {
+    std::array<std::vector<uint8_t>, 3> before, after;
+    for (size_t p = 0; p < 3; ++p) {
+      before[p] = fieldBytes(entryField(group.parts[p].field), was);
+      after[p] = fieldBytes(entryField(group.parts[p].field), now);
+    }
+    for (size_t slot = 0; slot < after[0].size(); ++slot) {
+      const bool startChanged = before[1][slot] != after[1][slot];
+      const bool endChanged = before[2][slot] != after[2][slot];
+      if (!startChanged && !endChanged) continue;
+      const std::string at =
+          where + "." + std::string(group.key) + "[" + std::to_string(slot) + "]";
+      const int start = after[1][slot], end = after[2][slot];
+      if ((startChanged && start > kLastRack) || (endChanged && end > kLastRack))
+        fail(at, "Rack numbers for " + slotName(group, slot) + " must be from 0 to " +
+                     std::to_string(kLastRack) + " (--any-value allows up to 255)");
+      if (start > end)
+        fail(at, "Starting position for " + slotName(group, slot) +
+                     " must be same or before Ending Position (--any-value allows it)");
+    }
+  }
+  if (was.fireModes != now.fireModes && now.fireModes != 1 && now.fireModes != 2 &&
+      now.fireModes != 4)
+    fail(where + ".fireModes",
+         std::to_string(now.fireModes) +
+             " is no Laser Link Mode: 1 Single Fire Only, 2 Single/Linked, 4 Single/Dual/Link"
+             " (--any-value allows 0 to 255)");
+}
+
 void applyShip(const Json& ship, const std::string& where, ShipFileData& data,
-               std::set<long long>& seen) {
+               const ApplyRules& rules, std::set<long long>& seen) {
   expectObject(ship, where);
-  if (!ship.contains("index")) fail(where, "no index");
-  const long long index =
-      wholeNumber(ship["index"], where + ".index", 0, data.release->shipCount - 1);
+  long long index = 0;
+  if (rules.to) {
+    // The slot is named on the command line; an index from another release may be any.
+    if (ship.contains("index")) wholeNumber(ship["index"], where + ".index", 0, 255);
+    index = *rules.to;
+  } else {
+    if (!ship.contains("index")) fail(where, "no index");
+    index = wholeNumber(ship["index"], where + ".index", 0, data.release->shipCount - 1);
+  }
   if (!seen.insert(index).second)
     fail(where + ".index", "ship " + std::to_string(index) + " is named twice");
+  const std::string slotText =
+      shipdata::shipListTexts(*data.release).at(static_cast<size_t>(index));
+  if (ship.contains("name") && !rules.renameOk && !rules.to) {
+    const Json& name = ship["name"];
+    if (!name.is_string()) fail(where + ".name", "not a text");
+    if (name.get<std::string>() != slotText)
+      fail(where + ".name", "ship " + std::to_string(index) + " is " + slotText + " in " +
+                                rules.fileName + "; the document names " +
+                                cutText(name.get<std::string>()) + " (--rename-ok applies it)");
+  }
   ShipRecord& record = data.ships[static_cast<size_t>(index)];
+  const ShipRecord was = record;
   for (const auto& [key, value] : ship.items()) {
-    const std::string at = where + "." + key;
+    const std::string at = where + "." + cutText(key);
     if (key == "index" || key == "name") continue;
     if (key == "racks") {
       applyRacks(value, at, data.racks[static_cast<size_t>(index)]);
@@ -256,6 +325,7 @@ void applyShip(const Json& ship, const std::string& where, ShipFileData& data,
     else
       setNumber(*field, value, at, record);
   }
+  if (!rules.anyValue) checkWindowLimits(was, record, where);
 }
 
 void applySettings(const Json& settings, GlobalSettings& out,
@@ -264,28 +334,175 @@ void applySettings(const Json& settings, GlobalSettings& out,
     const SettingKey* setting = nullptr;
     for (const SettingKey& s : kSettingKeys)
       if (s.key == key) setting = &s;
-    if (!setting) fail("settings." + key, "unknown field");
+    if (!setting) fail("settings." + cutText(key), "unknown field");
     if (!value.is_boolean()) fail("settings." + key, "not true or false");
     out.*setting->member = value.get<bool>();
     named.push_back(setting->setting);
   }
 }
 
-void checkHeader(const Json& document, const shipdata::ReleaseInfo& release) {
+void checkHeader(const Json& document, const shipdata::ReleaseInfo& release, bool anyRelease) {
   for (const auto& [key, value] : document.items()) {
     if (key == "format") {
       if (value != kDocumentFormat) fail(key, "not \"" + std::string(kDocumentFormat) + "\"");
     } else if (key == "version") {
-      if (value != kDocumentVersion) fail(key, value.dump() + " is not a known version");
+      if (value != kDocumentVersion) fail(key, quoted(value) + " is not a known version");
     } else if (key == "release") {
-      if (value != std::string(release.releaseCode))
-        fail(key, value.dump() + " is not the file's release \"" +
+      if (!value.is_string()) fail(key, "not a text");
+      // A ship put into a slot named on the command line may come from any release: the
+      // record is the same in all of them.
+      if (!anyRelease && value != std::string(release.releaseCode))
+        fail(key, quoted(value) + " is not the file's release \"" +
                       std::string(release.releaseCode) + "\"");
-    } else if (key != "file" && key != "settings" && key != "ships") {
-      fail(key, "unknown field");
+    } else if (key == "file") {
+      if (!value.is_string()) fail(key, "not a text");
+    } else if (key != "settings" && key != "ships") {
+      fail(cutText(key), "unknown field");
     }
   }
 }
+
+// The members of `now` that differ from `was`, for a change document: scalars as they are,
+// arrays of objects as arrays whose entries hold only what differs (up to the last such).
+Json changedMembers(const Json& was, const Json& now) {
+  Json out = Json::object();
+  for (const auto& [key, value] : now.items()) {
+    if (key == "index" || key == "name") continue;
+    const Json& old = was.at(key);
+    if (value.is_array()) {
+      Json entries = Json::array();
+      size_t used = 0;
+      for (size_t k = 0; k < value.size(); ++k) {
+        entries.push_back(changedMembers(old.at(k), value[k]));
+        if (!entries.back().empty()) used = k + 1;
+      }
+      if (used == 0) continue;
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(used), entries.end());
+      out[key] = std::move(entries);
+    } else if (value != old) {
+      out[key] = value;
+    }
+  }
+  return out;
+}
+
+// Builds the document from the parser's events, refusing what a plain parse would let pass.
+class DocumentBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit DocumentBuilder(std::string_view text) : text_(text) {}
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool b) { return put(Json(b)); }
+  bool number_integer(number_integer_t n) { return put(Json(n)); }
+  bool number_unsigned(number_unsigned_t n) { return put(Json(n)); }
+  bool number_float(number_float_t x, const string_t& /*text*/) { return put(Json(x)); }
+  bool string(string_t& s) { return put(Json(std::move(s))); }
+  bool binary(binary_t& b) { return put(Json::binary(std::move(b))); }
+  bool start_object(std::size_t /*size*/) { return open(Json::object()); }
+  bool start_array(std::size_t /*size*/) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(string_t& k) {
+    Level& level = levels_.back();
+    if (level.value->contains(k)) {
+      error_ = (level.path.empty() ? "document" : level.path) + ": the key " + quoted(Json(k)) +
+               " is named twice";
+      return false;
+    }
+    level.key = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& ex) {
+    if (ex.id == 406) {  // a number beyond what a double holds
+      error_ = place(position - std::min(position, lastToken.size())) + ": the number " +
+               cutText(lastToken) + " is too large";
+      return false;
+    }
+    // The library's text is "[json.exception.parse_error.101] parse error at line L, column C:
+    // ... last read: 'TOKEN'"; the bracketed code means nothing to the user, and the token
+    // may be as long as the document.
+    std::string what = ex.what();
+    if (const size_t close = what.find("] "); close != std::string::npos)
+      what = what.substr(close + 2);
+    if (const size_t read = what.find("last read: '"); read != std::string::npos) {
+      const size_t from = read + 12, to = what.rfind('\'');
+      if (to != std::string::npos && to > from)
+        what = what.substr(0, from) + cutText(std::string_view(what).substr(from, to - from)) +
+               what.substr(to);
+    }
+    error_ = what;
+    return false;
+  }
+
+  Json take() { return std::move(root_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  // Deeper than any document of this shape (document, ships, ship, weapons, slot): refused,
+  // so that nothing walking it runs out of stack.
+  static constexpr size_t kDeepest = 32;
+
+  struct Level {
+    Json* value;
+    std::string path;
+    std::string key;  // of the member being read, in an object
+  };
+
+  std::string childPath(const Level& level) const {
+    if (level.value->is_object())
+      return level.path.empty() ? cutText(level.key) : level.path + "." + cutText(level.key);
+    return level.path + "[" + std::to_string(level.value->size()) + "]";
+  }
+
+  Json* insert(Json&& value) {
+    if (levels_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Level& level = levels_.back();
+    if (level.value->is_object()) return &((*level.value)[level.key] = std::move(value));
+    level.value->push_back(std::move(value));
+    return &level.value->back();
+  }
+  bool put(Json&& value) {
+    insert(std::move(value));
+    return true;
+  }
+  bool open(Json&& container) {
+    if (levels_.size() >= kDeepest) {
+      error_ = (levels_.empty() ? std::string("document") : childPath(levels_.back())) +
+               ": nested more than " + std::to_string(kDeepest) + " deep";
+      return false;
+    }
+    std::string path = levels_.empty() ? "" : childPath(levels_.back());
+    Json* value = insert(std::move(container));
+    levels_.push_back({value, std::move(path), {}});
+    return true;
+  }
+  bool close() {
+    levels_.pop_back();
+    return true;
+  }
+  // "line L, column C" of a byte of the text.
+  std::string place(size_t byte) const {
+    const std::string_view before = text_.substr(0, std::min(byte, text_.size()));
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = lineStart == std::string_view::npos ? byte + 1 : byte - lineStart;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  std::string_view text_;
+  Json root_;
+  std::vector<Level> levels_;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -334,26 +551,93 @@ Json exportDocument(const ShipFileData& data, const std::string& fileName) {
   return doc;
 }
 
-ApplyResult applyDocument(const Json& document, const ShipFileData& data) {
+ApplyResult applyDocument(const Json& document, const ShipFileData& data, const ApplyRules& rules) {
   ApplyResult out;
   out.data = data;
   try {
     if (!document.is_object()) fail("document", "not an object");
-    checkHeader(document, *data.release);
+    checkHeader(document, *data.release, rules.to.has_value());
     if (document.contains("settings"))
       applySettings(document["settings"], out.data.settings, out.namedSettings);
     if (document.contains("ships")) {
       const Json& ships = document["ships"];
       if (!ships.is_array()) fail("ships", "not an array");
+      if (rules.to && ships.size() != 1)
+        fail("ships",
+             "--to puts one ship into a slot; the document names " + std::to_string(ships.size()));
+      if (rules.to && (*rules.to < 0 || *rules.to >= data.release->shipCount))
+        fail("ships", "--to " + std::to_string(*rules.to) + " is no ship of " + rules.fileName +
+                          " (0 to " + std::to_string(data.release->shipCount - 1) + ")");
       std::set<long long> seen;
       for (size_t i = 0; i < ships.size(); ++i)
-        applyShip(ships[i], "ships[" + std::to_string(i) + "]", out.data, seen);
+        applyShip(ships[i], "ships[" + std::to_string(i) + "]", out.data, rules, seen);
     }
   } catch (const DocumentError& e) {
     out.data = {};
     out.error = e.text;
+  } catch (const Json::exception& e) {
+    // Every type is checked before a value is taken; this is a last guard, never a crash.
+    out.data = {};
+    out.error = std::string("document: ") + e.what();
   }
   return out;
+}
+
+Json exportShips(const ShipFileData& data, const std::string& fileName,
+                 const std::vector<int>& indices) {
+  Json doc = Json::object();
+  doc["format"] = kDocumentFormat;
+  doc["version"] = kDocumentVersion;
+  doc["release"] = data.release->releaseCode;
+  doc["file"] = fileName;
+  Json ships = Json::array();
+  for (int i : indices) ships.push_back(exportShip(data, i));
+  doc["ships"] = std::move(ships);
+  return doc;
+}
+
+Json changeDocument(const ShipFileData& before, const ShipFileData& after) {
+  Json doc = Json::object();
+  doc["format"] = kDocumentFormat;
+  doc["version"] = kDocumentVersion;
+  doc["release"] = after.release->releaseCode;
+  const Json settings =
+      changedMembers(exportSettings(before.settings), exportSettings(after.settings));
+  if (!settings.empty()) doc["settings"] = settings;
+  Json ships = Json::array();
+  for (int i = 0; i < before.release->shipCount; ++i) {
+    const int j = shipdata::pairedShipIndex(*before.release, *after.release, i);
+    if (j < 0) continue;
+    const Json now = exportShip(after, j);
+    Json changed = changedMembers(exportShip(before, i), now);
+    if (changed.empty()) continue;
+    Json ship = Json::object();
+    ship["index"] = j;
+    ship["name"] = now["name"];
+    for (auto& [key, value] : changed.items()) ship[key] = std::move(value);
+    ships.push_back(std::move(ship));
+  }
+  doc["ships"] = std::move(ships);
+  return doc;
+}
+
+ParsedDocument parseDocument(std::string_view text) {
+  ParsedDocument out;
+  DocumentBuilder builder(text);
+  try {
+    if (Json::sax_parse(text, &builder)) {
+      out.document = builder.take();
+      return out;
+    }
+    out.error = builder.error().empty() ? "not a JSON document" : builder.error();
+  } catch (const std::exception& e) {
+    out.error = std::string("not a JSON document: ") + e.what();
+  }
+  return out;
+}
+
+std::string quoted(const Json& value) {
+  return cutText(value.dump());
 }
 
 }  // namespace cli

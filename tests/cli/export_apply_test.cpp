@@ -200,7 +200,7 @@ TEST(ExportApplyTest, OneChangedFieldChangesExactlyItsBytes) {
     const auto bytes = testsupport::makeShipFile(release, 2, clitest::sampleOptions(release, 2));
     const std::string path = dir.write("GAME.OVL", bytes);
     const std::string doc =
-        std::string(R"({"ships": [{"index": 2, "name": "x", )") + c.change + "}]}";
+        std::string(R"({"ships": [{"index": 2, "name": "A-Wing", )") + c.change + "}]}";
     testsupport::writeFile(dir.file("c.json"), std::vector<uint8_t>(doc.begin(), doc.end()));
 
     const Outcome dry = applyOf(path, dir.file("c.json"), true);

@@ -1,0 +1,25 @@
+// Text the commands show the user: error lines that cannot steer a terminal, values cut to a
+// readable length, and the report as a terminal shows it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// At most this many characters of a value are quoted in an error line.
+inline constexpr size_t kQuotedCharacters = 60;
+
+// The text with every control character (C0, DEL, the C1 range) and every byte that is no
+// UTF-8 written as \xHH, so that a file name or a value in a message is only shown.
+std::string escapedControls(std::string_view text);
+
+// The first `most` characters of UTF-8 text, and "..." when there were more.
+std::string cutText(std::string_view text, size_t most = kQuotedCharacters);
+
+// The report's bytes as UTF-8 for a terminal: each byte as its code page 437 glyph (the
+// control bytes too, NUL as a blank), a line end (CR LF, or CR CR LF) as a newline.
+std::string reportForTerminal(std::string_view report);
+
+}  // namespace cli
