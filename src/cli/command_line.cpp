@@ -21,7 +21,7 @@ constexpr const char* kFooter =
     "Commands:\n"
     "  varkel-editor [FILE.OVL]                           the editor, FILE opened at start\n"
     "  varkel-editor export FILE.OVL [-o OUT.json] [--ship N]...   tables and settings as JSON\n"
-    "  varkel-editor apply FILE.OVL CHANGES.json [--dry-run [--exit-code]] [--to M]\n"
+    "  varkel-editor apply FILE.OVL CHANGES.json [--dry-run] [--exit-code] [--to M]\n"
     "                [--rename-ok] [--any-value]\n"
     "  varkel-editor diff A.OVL B.OVL [--json]\n"
     "  varkel-editor report FILE.OVL [--detailed] [--raw]\n"
