@@ -228,3 +228,241 @@ TEST(ModderCallsTest, AnExportThatFailsKeepsTheOldDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry's listed bytes (fields and racks) of ship `from` in `source` put into ship `to`.
+std::vector<uint8_t> withShip(std::vector<uint8_t> target, const format::Release& targetRelease,
+                              int to, const std::vector<uint8_t>& source,
+                              const format::Release& sourceRelease, int from) {
+  for (auto [offset, width] : format::listedRanges())
+    for (uint32_t k = 0; k < width; ++k)
+      target.at(targetRelease.entry(to) + offset + k) =
+          source.at(sourceRelease.entry(from) + offset + k);
+  return target;
+}
+
+// diff --json gives the document of only what differs, with the second file's values; applied
+// to another file of the release it changes exactly those bytes.
+TEST(ModderCallsTest, DiffJsonIsTheChangeDocumentThatCarriesAMod) {
+  testsupport::TempDir dir;
+  auto opt = clitest::sampleOptions(rel("1.1"), 4);
+  const auto original = testsupport::makeShipFile(rel("1.1"), 4, opt);
+  const std::string a = dir.write("A.OVL", original);
+  // Another install: the same tables, other bytes elsewhere.
+  const auto other = testsupport::makeShipFile(rel("1.1"), 91, opt);
+  const std::string c = dir.write("C.OVL", other);
+  opt.ships[3].hull = 500;
+  opt.ships[3].energyWeaponType[1] = 25;
+  opt.racks[3][2].z = -2;
+  opt.settings.instaLok = true;
+  const std::string b = dir.write("B.OVL", testsupport::makeShipFile(rel("1.1"), 4, opt));
+
+  const Outcome diff = run({"diff", "--json", a, b});
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  EXPECT_EQ(diff.out, R"({
+  "format": "varkel-ships",
+  "version": 1,
+  "release": "1.1",
+  "settings": {
+    "instaLok": true
+  },
+  "ships": [
+    {
+      "index": 3,
+      "name": "TIE Fighter",
+      "hull": 500,
+      "energyWeapons": [
+        {},
+        {
+          "type": 25
+        }
+      ],
+      "racks": [
+        {},
+        {},
+        {
+          "z": -2
+        }
+      ]
+    }
+  ]
+}
+)");
+  const Outcome same = run({"diff", "--json", a, a});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out,
+            "{\n  \"format\": \"varkel-ships\",\n  \"version\": 1,\n  \"release\": "
+            "\"1.1\",\n  \"ships\": []\n}\n");
+
+  const std::string mod = dir.write("mod.json", bytesOf(diff.out));
+  const Outcome applied = run({"apply", c, mod});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  const format::Release& r = format::release("1.1");
+  std::vector<uint8_t> expected = clitest::patched(other, r.entry(3) + 46, {0xF4, 0x01});
+  expected = clitest::patched(expected, r.entry(3) + 78, {25});
+  expected = clitest::patched(expected, r.entry(3) + 106 + 16 + 4, {0xFE, 0xFF});
+  for (const format::Site& site : format::sites(r))
+    if (site.setting == shipdata::Setting::InstaLok)
+      expected = clitest::patched(expected, site.offset, site.onBytes);
+  EXPECT_EQ(testsupport::readFile(c), expected);
+  EXPECT_EQ(run({"diff", b, c}).status, 0);
+}
+
+// Between releases the ships pair as the import pairs them and the document names the second
+// file's release and indices.
+TEST(ModderCallsTest, DiffJsonAcrossReleasesUsesTheTargetsIndices) {
+  testsupport::TempDir dir;
+  auto opt12 = clitest::sampleOptions(rel("1.2"), 6);
+  testsupport::FixtureOptions opt11;
+  for (size_t i = 0; i < 23; ++i) {
+    if (i == 17) continue;  // the B-Wing
+    opt11.ships.push_back(opt12.ships[i]);
+    opt11.racks.push_back(opt12.racks[i]);
+  }
+  opt11.ships[18].pitch = 7;  // 1.1's User Def #2, 1.2's ship 19
+  const std::string a = dir.write("A.OVL", testsupport::makeShipFile(rel("1.2"), 6, opt12));
+  const std::string b = dir.write("B.OVL", testsupport::makeShipFile(rel("1.1"), 6, opt11));
+  const Outcome diff = run({"diff", a, b, "--json"});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(diff.out, R"({
+  "format": "varkel-ships",
+  "version": 1,
+  "release": "1.1",
+  "ships": [
+    {
+      "index": 18,
+      "name": "User Def #2",
+      "pitch": 7
+    }
+  ]
+}
+)");
+}
+
+// export --ship gives only those ships (each once, by index) and no settings; the document
+// puts them into the slots of their index in another file, or with --to into the slot named.
+TEST(ModderCallsTest, OneShipAtATime) {
+  testsupport::TempDir dir;
+  auto optA = clitest::sampleOptions(rel("1.2"), 3);
+  // Racks the weapons window offers, so that the B-Wing may go into another file's slot.
+  optA.ships[17].energyWeaponStartRack = {0, 2, 4, 6};
+  optA.ships[17].energyWeaponEndRack = {1, 3, 5, 11};
+  optA.ships[17].projectileWeaponStartRack = {8, 10};
+  optA.ships[17].projectileWeaponEndRack = {9, 10};
+  const auto a12 = testsupport::makeShipFile(rel("1.2"), 3, optA);
+  const auto b12 = testsupport::makeShipFile(rel("1.2"), 8, clitest::sampleOptions(rel("1.2"), 8));
+  const auto c11 = testsupport::makeShipFile(rel("1.1"), 8, clitest::sampleOptions(rel("1.1"), 8));
+  const std::string a = dir.write("A.OVL", a12), b = dir.write("B.OVL", b12),
+                    c = dir.write("C.OVL", c11);
+  const format::Release& r12 = format::release("1.2");
+  const format::Release& r11 = format::release("1.1");
+
+  const Outcome two = run({"export", a, "--ship", "17", "--ship", "5", "--ship", "17"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  const auto doc = nlohmann::ordered_json::parse(two.out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "release", "file", "ships"}));
+  ASSERT_EQ(doc["ships"].size(), 2u);
+  EXPECT_EQ(doc["ships"][0]["index"], 5);
+  EXPECT_EQ(doc["ships"][1]["index"], 17);
+  EXPECT_EQ(doc["ships"][1]["name"], "B-Wing");
+  expectOneErrorLine(run({"export", a, "--ship", "23"}), "varkel-editor: " + a + ": ",
+                     "--ship 23: no such ship (0 to 22)");
+
+  // Into the slots of their index; the file's bytes elsewhere stay.
+  const std::string ships = dir.write("ships.json", bytesOf(two.out));
+  ASSERT_EQ(run({"apply", b, ships}).status, 0);
+  std::vector<uint8_t> expected = withShip(b12, r12, 5, a12, r12, 5);
+  expected = withShip(expected, r12, 17, a12, r12, 17);
+  EXPECT_EQ(testsupport::readFile(b), expected);
+
+  // The B-Wing into 1.1's User Def #2; a document of two ships has no one slot.
+  const std::string bwing =
+      dir.write("bwing.json", bytesOf(run({"export", a, "--ship", "17"}).out));
+  expectOneErrorLine(run({"apply", c, bwing}), "varkel-editor: " + bwing + ": ",
+                     "release: \"1.2\" is not the file's release \"1.1\"");
+  expectOneErrorLine(run({"apply", c, ships, "--to", "18"}), "varkel-editor: " + ships + ": ",
+                     "ships: --to puts one ship into a slot; the document names 2");
+  expectOneErrorLine(run({"apply", c, bwing, "--to", "22"}), "varkel-editor: " + bwing + ": ",
+                     "ships: --to 22 is no ship of C.OVL (0 to 21)");
+  EXPECT_EQ(testsupport::readFile(c), c11);
+  const Outcome into = run({"apply", c, bwing, "--to", "18"});
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(testsupport::readFile(c), withShip(c11, r11, 18, a12, r12, 17));
+}
+
+// A name that is not the slot's is applied with --rename-ok; what the weapons window refuses,
+// with --any-value; --exit-code tells whether a dry run would change anything.
+TEST(ModderCallsTest, TheOptionsThatLetADocumentThrough) {
+  testsupport::TempDir dir;
+  const auto game = testsupport::makeShipFile(rel("1.1"), 2, clitest::sampleOptions(rel("1.1"), 2));
+  const std::string path = dir.write("GAME.OVL", game);
+  const format::Release& r = format::release("1.1");
+
+  const std::string renamed = dir.write(
+      "renamed.json", bytesOf(R"({"ships": [{"index": 17, "name": "B-Wing", "pitch": 1}]})"));
+  ASSERT_EQ(run({"apply", path, renamed}).status, 2);
+  Outcome o = run({"apply", path, renamed, "--rename-ok"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::vector<uint8_t> expected = clitest::patched(game, r.entry(17) + 63, {0x01});
+  EXPECT_EQ(testsupport::readFile(path), expected);
+
+  const std::string odd = dir.write(
+      "odd.json",
+      bytesOf(
+          R"({"ships": [{"index": 2, "fireModes": 3, "energyWeapons": [{"startRack": 200, "endRack": 12}]}]})"));
+  ASSERT_EQ(run({"apply", path, odd}).status, 2);
+  EXPECT_EQ(testsupport::readFile(path), expected);
+  o = run({"apply", path, odd, "--any-value"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  expected = clitest::patched(expected, r.entry(2) + 89, {3});
+  expected = clitest::patched(expected, r.entry(2) + 81, {200});
+  expected = clitest::patched(expected, r.entry(2) + 85, {12});
+  EXPECT_EQ(testsupport::readFile(path), expected);
+
+  const std::string change =
+      dir.write("change.json", bytesOf(R"({"ships": [{"index": 2, "pitch": 9}]})"));
+  o = run({"apply", path, change, "--dry-run", "--exit-code"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "ship 2 A-Wing: pitch " + std::to_string(game.at(r.entry(2) + 63)) +
+                       " -> 9\n1 fields changed in 1 ships\n");
+  EXPECT_EQ(run({"apply", path, odd, "--dry-run", "--exit-code", "--any-value"}).status, 0);
+  EXPECT_EQ(testsupport::readFile(path), expected);
+}
+
+// To a terminal the report shows the game's bytes as their code page 437 glyphs in UTF-8, so a
+// name cannot steer the terminal; into a file or pipe, or with --raw, it is Print's bytes.
+TEST(ModderCallsTest, TheReportIsSafeOnATerminal) {
+  testsupport::TempDir dir;
+  auto opt = clitest::sampleOptions(rel("1.0"), 5);
+  opt.ships[4].longName = testsupport::field<24>(
+      "\x1b]0;PWN\x07\x1b[2J\x9b"
+      "1m",
+      '\0');
+  const std::string path = dir.write("GAME.OVL", testsupport::makeShipFile(rel("1.0"), 5, opt));
+  const Outcome bytes = run({"report", path, "--detailed"});
+  ASSERT_EQ(bytes.status, 0) << bytes.err;
+  EXPECT_NE(bytes.out.find("\x1b]0;PWN\x07\x1b[2J\x9b"
+                           "1m"),
+            std::string::npos);
+  EXPECT_EQ(run({"report", path, "--detailed", "--raw"}, "", true).out, bytes.out);
+
+  const Outcome shown = run({"report", path, "--detailed"}, "", true);
+  ASSERT_EQ(shown.status, 0);
+  // ESC U+2190, BEL U+2022, 0x9B U+00A2; NUL a blank.
+  EXPECT_NE(shown.out.find("\xE2\x86\x90]0;PWN\xE2\x80\xA2\xE2\x86\x90[2J\xC2\xA2"
+                           "1m" +
+                           std::string(9, ' ')),
+            std::string::npos);
+  for (char ch : shown.out) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20);
+  size_t lineEnds = 0;
+  for (size_t at = bytes.out.find("\r\n"); at != std::string::npos;
+       at = bytes.out.find("\r\n", at + 1))
+    ++lineEnds;
+  EXPECT_EQ(static_cast<size_t>(std::count(shown.out.begin(), shown.out.end(), '\n')), lineEnds);
+  EXPECT_NE(shown.out.find("File: GAME.OVL\n"), std::string::npos);
+}
+
+}  // namespace
