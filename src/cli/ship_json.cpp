@@ -210,7 +210,10 @@ void applyGroup(const WeaponGroup& group, const Json& slots, const std::string& 
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     const std::string at = where + "[" + std::to_string(slot) + "]";
     for (const auto& [key, value] : expectObject(slots[slot], at).items()) {
-      if (key == "name") continue;  // for people; the type decides
+      if (key == "name") {  // for people; the type decides
+        if (!value.is_string()) fail(at + ".name", "not a text");
+        continue;
+      }
       size_t p = 0;
       while (p < fields.size() && group.parts[p].key != key) ++p;
       if (p == fields.size()) fail(at + "." + cutText(key), "unknown field");
@@ -292,10 +295,10 @@ void applyShip(const Json& ship, const std::string& where, ShipFileData& data,
     fail(where + ".index", "ship " + std::to_string(index) + " is named twice");
   const std::string slotText =
       shipdata::shipListTexts(*data.release).at(static_cast<size_t>(index));
-  if (ship.contains("name") && !rules.renameOk && !rules.to) {
+  if (ship.contains("name")) {
     const Json& name = ship["name"];
     if (!name.is_string()) fail(where + ".name", "not a text");
-    if (name.get<std::string>() != slotText)
+    if (!rules.renameOk && !rules.to && name.get<std::string>() != slotText)
       fail(where + ".name", "ship " + std::to_string(index) + " is " + slotText + " in " +
                                 rules.fileName + "; the document names " +
                                 cutText(name.get<std::string>()) + " (--rename-ok applies it)");
