@@ -18,7 +18,7 @@ source tools/newest_tool.sh
 run_packages=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev libcli11-dev zlib1g-dev
               lld libchafa0 libsixel1)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
-               clang-format clang-tidy valgrind python3)
+               clang-format clang-tidy valgrind python3 python3-jsonschema)
 packages=("${run_packages[@]}" "${test_packages[@]}")
 
 # Elsewhere nothing is installed: the script says what the build needs and goes on, and CMake
