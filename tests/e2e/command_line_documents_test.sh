@@ -131,4 +131,19 @@ cp install-before.ovl piped.ovl
 cmp piped.ovl expected.ovl || fail "the piped document did not carry the mod"
 [[ -e - ]] && fail "export -o - made a file named -"
 
+# The bash completion offers the commands, each command's options, and the files it takes.
+source "$(dirname "$0")/../../completions/varkel-editor.bash"
+completions() {
+  COMP_WORDS=("$@") COMP_CWORD=$(($# - 1)) COMPREPLY=()
+  _varkel_editor
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+}
+mkdir -p comp && cd comp && touch GAME.OVL mod.json notes.txt && mkdir sub
+[[ $(completions varkel-editor ex) == "export " ]] || fail "completion of a command"
+[[ $(completions varkel-editor apply --d) == "--dry-run " ]] || fail "completion of an option"
+[[ $(completions varkel-editor apply GAME.OVL "") == "mod.json sub " ]] ||
+  fail "completion of apply's document: $(completions varkel-editor apply GAME.OVL "")"
+[[ $(completions varkel-editor report "") == "GAME.OVL sub " ]] || fail "completion of a ship file"
+cd ..
+
 finish
