@@ -74,12 +74,12 @@ std::optional<Json> readDocument(const std::string& path, const CommandIo& io) {
     error(io.err, name, r.error);
     return std::nullopt;
   }
-  ParsedDocument parsed = parseDocument(text);
-  if (!parsed.ok()) {
-    error(io.err, name, parsed.error);
+  Json document;
+  if (const std::string why = parseDocument(text, document); !why.empty()) {
+    error(io.err, name, why);
     return std::nullopt;
   }
-  return std::move(parsed.document);
+  return document;
 }
 
 int writeOut(const std::string& text, const CommandIo& io) {

@@ -624,19 +624,17 @@ Json changeDocument(const ShipFileData& before, const ShipFileData& after) {
   return doc;
 }
 
-ParsedDocument parseDocument(std::string_view text) {
-  ParsedDocument out;
+std::string parseDocument(std::string_view text, Json& document) {
   DocumentBuilder builder(text);
   try {
     if (Json::sax_parse(text, &builder)) {
-      out.document = builder.take();
-      return out;
+      document = builder.take();
+      return "";
     }
-    out.error = builder.error().empty() ? "not a JSON document" : builder.error();
+    return builder.error().empty() ? "not a JSON document" : builder.error();
   } catch (const std::exception& e) {
-    out.error = std::string("not a JSON document: ") + e.what();
+    return std::string("not a JSON document: ") + e.what();
   }
-  return out;
 }
 
 std::string quoted(const Json& value) {

@@ -29,15 +29,10 @@ Json exportShips(const shipdata::ShipFileData& data, const std::string& fileName
 // index in `after`, its name there and only the fields that differ, with the values of `after`.
 Json changeDocument(const shipdata::ShipFileData& before, const shipdata::ShipFileData& after);
 
-struct ParsedDocument {
-  Json document;
-  std::string error;  // where and why, when the text is no document
-  bool ok() const { return error.empty(); }
-};
-
-// The text as JSON. Refused, with the place: a syntax error, a number no double holds, a key
-// named twice in one object, nesting deeper than any document of this shape.
-ParsedDocument parseDocument(std::string_view text);
+// The text as JSON into `document`; "" or, when the text is no document, where and why: a
+// syntax error, a number no double holds, a key named twice in one object, nesting deeper than
+// any document of this shape.
+std::string parseDocument(std::string_view text, Json& document);
 
 // A value as an error line quotes it: its JSON, cut after kQuotedCharacters characters.
 std::string quoted(const Json& value);
