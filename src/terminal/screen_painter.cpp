@@ -1,15 +1,45 @@
 #include "terminal/screen_painter.h"
 
+#include <array>
+#include <cstddef>
 #include <cwchar>
 #include <utility>
 
 #include "forms/cp437.h"
+#include "graphics/canvas.h"
 #include "terminal/picture_view.h"
 
 namespace terminal {
 namespace {
 
 constexpr int kLongestGap = 4;
+
+// How far apart two palette colours look: the squared differences of their VGA values,
+// weighted as the eye takes brightness (ITU-R BT.601).
+constexpr int colourDistance(int a, int b) {
+  const graphics::Rgb& x = graphics::kVgaPalette[static_cast<size_t>(a)];
+  const graphics::Rgb& y = graphics::kVgaPalette[static_cast<size_t>(b)];
+  const auto square = [](int d) { return d * d; };
+  return 299 * square(x.r - y.r) + 587 * square(x.g - y.g) + 114 * square(x.b - y.b);
+}
+
+// With 8 colours a text colour and a background of the same dark colour (or its bright twin,
+// shown bold) would be one colour: the text takes the nearest palette colour whose dark twin
+// differs, the first of equals in palette order. Indexed by text colour, then dark background.
+constexpr std::array<std::array<uint8_t, 8>, 16> distinctTextTable() {
+  std::array<std::array<uint8_t, 8>, 16> table{};
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      int best = fg;
+      for (int c = 0; c < 16 && (fg & 7) == bg; ++c)
+        if ((c & 7) != bg && (best == fg || colourDistance(fg, c) < colourDistance(fg, best)))
+          best = c;
+      table[static_cast<size_t>(fg)][static_cast<size_t>(bg)] = static_cast<uint8_t>(best);
+    }
+  }
+  return table;
+}
+constexpr auto kDistinctText = distinctTextTable();
 
 }  // namespace
 
@@ -21,6 +51,7 @@ CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg) {
     look.foreground = kTerminalColour[fg];
     look.background = kTerminalColour[bg];
   } else if (colourMode == 8) {
+    fg = kDistinctText[fg][bg & 7];
     look.foreground = kTerminalColour[fg & 7];
     look.background = kTerminalColour[bg & 7];
     look.bold = fg >= 8;
@@ -147,6 +178,12 @@ std::string ScreenPainter::frame(const forms::Screen& screen, int originRow, int
   }
   shown_ = screen;
   valid_ = true;
+  // A shown cursor would run across the cells as they are written: when any is sent, it is
+  // hidden first and shown again at its place after them.
+  if (!out.empty() && cursorShown_ != 0) {
+    out.insert(0, codes_.hideCursor);
+    cursorShown_ = 0;
+  }
   const bool show = cursor && screen.contains(cursor->row, cursor->col);
   if (show) moveTo(out, originRow + cursor->row, originCol + cursor->col);
   setCursorShown(out, show);

@@ -13,7 +13,8 @@
 namespace terminal {
 
 // How a cell's text-palette colours (0-15) are shown by a terminal with 16, 8 or no colours
-// (colourMode 16, 8 or 0).
+// (colourMode 16, 8 or 0). With 8 the text never takes its background's colour: where both
+// come to one, the text is shown in the nearest VGA colour that differs.
 struct CellLook {
   int foreground = -1;  // terminal colour number, ANSI order; -1 without colours
   int background = -1;

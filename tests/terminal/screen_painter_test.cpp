@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "forms/cp437.h"
 #include "support/vt_screen.h"
 
 namespace terminal {
@@ -121,6 +126,38 @@ TEST_F(ScreenPainterTest, TheCursorIsPlacedLastAndShownOnlyWhenAsked) {
   EXPECT_FALSE(terminal.cursorVisible()) << "a cursor off the screen stays hidden";
 }
 
+// A shown cursor is hidden while cells are written, so it never runs across the screen, and
+// shown again at its place after them; a frame that only moves it leaves it shown.
+TEST_F(ScreenPainterTest, TheCursorIsHiddenWhileCellsAreWritten) {
+  ScreenPainter painter(xtermCodes(), true);
+  painter.setSize(25, 80);
+  testsupport::VtScreen terminal(25, 80);
+  forms::Screen screen = sampleScreen();
+  const std::string first = painter.frame(screen, 0, 0, CursorPlace{7, 9});
+  EXPECT_EQ(first.substr(0, 6), "\033[?25l") << "hidden before the clear";
+  terminal.feed(first);
+  ASSERT_TRUE(terminal.cursorVisible());
+
+  screen.text(10, 40, "XY", forms::kBlack, forms::kLightGrey);
+  const std::string change = painter.frame(screen, 0, 0, CursorPlace{7, 9});
+  EXPECT_EQ(change, "\033[?25l\033[11;41H\033[30m\033[47mXY\033[8;10H\033[?25h");
+  // Played a byte at a time: each cell is written with the cursor hidden.
+  std::string row = terminal.text(10, 0, 80);
+  for (char byte : change) {
+    terminal.feed(std::string_view(&byte, 1));
+    if (terminal.text(10, 0, 80) != row) {
+      EXPECT_FALSE(terminal.cursorVisible());
+      row = terminal.text(10, 0, 80);
+    }
+  }
+  EXPECT_EQ(terminal.text(10, 40, 2), "XY");
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 7);
+  EXPECT_EQ(terminal.cursorCol(), 9);
+
+  EXPECT_EQ(painter.frame(screen, 0, 0, CursorPlace{2, 3}), "\033[3;4H");
+}
+
 // At exactly 80 x 25 the screen's bottom right cell is the terminal's: where writing it
 // would scroll the terminal, it is left alone; with the deferred wrap it is painted.
 TEST_F(ScreenPainterTest, TheBottomRightCellNeverScrollsTheTerminal) {
@@ -199,6 +236,97 @@ TEST_F(ScreenPainterTest, TheTooSmallMessageIsSentOnceUntilTheSizeChanges) {
   EXPECT_EQ(painter.message("Terminal too small: 80 x 25 needed"), "");
   painter.setSize(10, 30);
   EXPECT_NE(painter.message("Terminal too small: 80 x 25 needed"), "");
+}
+
+// A golden screen file (tests/support/golden_screen.h) back as a screen; masked cells ('~')
+// become blanks.
+forms::Screen readGoldenScreen(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  forms::Screen screen;
+  if (lines.size() < 3 * forms::kScreenRows + 2) {
+    ADD_FAILURE() << "short golden screen " << path;
+    return screen;
+  }
+  const auto colour = [](char hex) -> uint8_t {
+    return static_cast<uint8_t>(hex <= '9' ? hex - '0' : hex - 'A' + 10);
+  };
+  for (int r = 0; r < forms::kScreenRows; ++r) {
+    const std::u32string chars = forms::cp437::decodeUtf8(lines[static_cast<size_t>(r)]);
+    const std::string& fg = lines[static_cast<size_t>(forms::kScreenRows + 1 + r)];
+    const std::string& bg = lines[static_cast<size_t>(2 * forms::kScreenRows + 2 + r)];
+    for (int c = 0; c < forms::kScreenCols; ++c) {
+      const auto i = static_cast<size_t>(c);
+      if (fg[i] == '~') continue;
+      screen.at(r, c) = forms::Cell(chars[i], colour(fg[i]), colour(bg[i]));
+    }
+  }
+  return screen;
+}
+
+// Every dialog's golden screen painted on an 8-colour terminal: no character meets its
+// background, though bold is taken as no brighter than plain.
+TEST_F(ScreenPainterTest, NoTextMeetsItsBackgroundInEightColours) {
+  TerminalCodes codes = xtermCodes();
+  codes.colours = 8;
+  int screens = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VARKEL_TEST_DATA_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++screens;
+    const forms::Screen screen = readGoldenScreen(entry.path());
+    ScreenPainter painter(codes, true);
+    painter.setSize(25, 80);
+    testsupport::VtScreen terminal(25, 80);
+    terminal.feed(painter.frame(screen, 0, 0, std::nullopt));
+    std::string met;
+    for (int r = 0; r < forms::kScreenRows; ++r) {
+      for (int c = 0; c < forms::kScreenCols; ++c) {
+        const testsupport::VtCell& cell = terminal.at(r, c);
+        ASSERT_EQ(cell.ch, screen.at(r, c).ch) << r << "," << c;
+        ASSERT_TRUE(cell.fg >= 0 && cell.fg < 8 && cell.bg >= 0 && cell.bg < 8) << r << "," << c;
+        if (cell.ch != U' ' && cell.fg == cell.bg)
+          met += " " + std::to_string(r) + "," + std::to_string(c);
+      }
+    }
+    EXPECT_EQ(met, "") << "text in its background's colour at";
+  }
+  EXPECT_GE(screens, 9);
+}
+
+// The cells that vanished where bold is drawn no brighter: the labels under the main window's
+// list, its list pointer, a question box's focused button frame; white on light grey, they
+// come as bold yellow (bold ANSI 3) on ANSI 7, as every other cell of the same colours.
+TEST_F(ScreenPainterTest, WhiteOnLightGreyComesAsBoldYellowInEightColours) {
+  TerminalCodes codes = xtermCodes();
+  codes.colours = 8;
+  const struct {
+    const char* screen;
+    int row, col;
+    const char* text;
+  } cases[] = {
+      {"main_window_start.txt", 21, 12, "Open File:"},
+      {"main_window_start.txt", 5, 11, "\u25ba"},
+      {"golden_question_box.txt", 12, 40, "\u2554\u2550"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    ScreenPainter painter(codes, true);
+    painter.setSize(25, 80);
+    testsupport::VtScreen terminal(25, 80);
+    terminal.feed(
+        painter.frame(readGoldenScreen(std::filesystem::path(VARKEL_TEST_DATA_DIR) / c.screen), 0,
+                      0, std::nullopt));
+    const int length = static_cast<int>(forms::cp437::decodeUtf8(c.text).size());
+    ASSERT_EQ(terminal.text(c.row, c.col, length), c.text);
+    for (int col = c.col; col < c.col + length; ++col) {
+      const testsupport::VtCell& cell = terminal.at(c.row, col);
+      EXPECT_EQ(cell.fg, 3) << col;
+      EXPECT_TRUE(cell.bold) << col;
+      EXPECT_EQ(cell.bg, 7) << col;
+    }
+  }
 }
 
 }  // namespace

@@ -409,14 +409,48 @@ constexpr PaletteEntry kPaletteLooks[16] = {
     {"bright white", 15, 7, true},
 };
 
+// With 8 colours a text colour whose dark twin is its background's is shown in the nearest
+// VGA colour that differs (the squared differences of red, green and blue weighted 299, 587
+// and 114; of equals the first). Worked out by hand: text colour, dark background, shown as.
+constexpr struct {
+  int fg, bg, shown;
+} kEightColourStandIns[] = {
+    {0, 0, 1}, {8, 0, 6},    // black, dark grey on black: blue, brown
+    {1, 1, 0}, {9, 1, 8},    // blue, light blue on blue: black, dark grey
+    {2, 2, 3}, {10, 2, 11},  // green, light green on green: cyan, light cyan
+    {3, 3, 2}, {11, 3, 10},  // cyan, light cyan on cyan: green, light green
+    {4, 4, 5}, {12, 4, 6},   // red, light red on red: magenta, brown
+    {5, 5, 4}, {13, 5, 12},  // magenta, light magenta on magenta: red, light red
+    {6, 6, 8}, {14, 6, 15},  // brown, yellow on brown: dark grey, white
+    {7, 7, 8}, {15, 7, 14},  // light grey, white on light grey: dark grey, yellow
+};
+
 CellLook expectedLook(int colourMode, int fg, int bg) {
   const PaletteEntry &f = kPaletteLooks[fg], &b = kPaletteLooks[bg];
   if (colourMode == 16) return CellLook{f.sixteen, b.sixteen, false, false};
-  if (colourMode == 8) return CellLook{f.eight, b.eight, f.bold, false};
+  if (colourMode == 8) {
+    for (const auto& standIn : kEightColourStandIns) {
+      if (standIn.fg == fg && standIn.bg == (bg & 7)) {
+        const PaletteEntry& shown = kPaletteLooks[standIn.shown];
+        return CellLook{shown.eight, b.eight, shown.bold, false};
+      }
+    }
+    return CellLook{f.eight, b.eight, f.bold, false};
+  }
   // Without colours only highlights are reverse: the paper colours (cyan, light grey, bright
   // white) stay plain.
   const bool paper = bg == 3 || bg == 7 || bg == 15;
   return CellLook{-1, -1, false, !paper};
+}
+
+// The cells that vanished on 8-colour terminals where bold is not drawn bright (focused
+// button frames, the list pointer, focused check boxes, the labels of the file boxes): white
+// on light grey, now bold yellow, that is bold ANSI 3 on ANSI 7.
+TEST(CellLookTest, WhiteOnLightGreyStaysVisibleInEightColours) {
+  EXPECT_EQ(cellLook(8, forms::kWhite, forms::kLightGrey), (CellLook{3, 7, true, false}));
+  EXPECT_EQ(cellLook(8, forms::kWhite, forms::kWhite), (CellLook{3, 7, true, false}));
+  EXPECT_EQ(cellLook(16, forms::kWhite, forms::kLightGrey), (CellLook{15, 7, false, false}));
+  EXPECT_EQ(cellLook(8, forms::kBlack, forms::kLightGrey), (CellLook{0, 7, false, false}));
 }
 
 TEST(CellLookTest, PaletteColoursInEachColourMode) {
@@ -431,6 +465,9 @@ TEST(CellLookTest, PaletteColoursInEachColourMode) {
         EXPECT_EQ(look.background, expected.background);
         EXPECT_EQ(look.bold, expected.bold);
         EXPECT_EQ(look.reverse, expected.reverse);
+        if (mode == 8) {
+          EXPECT_NE(look.foreground, look.background) << "text meets its background";
+        }
       }
     }
   }
