@@ -1,6 +1,7 @@
 #include "forms/command_button.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/access_text.h"
 #include "forms/bounds.h"
@@ -75,8 +76,16 @@ bool CommandButton::wantsKey(const KeyEvent& e) const {
   return e.keyCode == key::kEnter;
 }
 
-void CommandButton::handleMouse(const MouseEvent& event, int, int) {
-  if (event.kind == MouseEvent::Kind::Press) click();
+// Fired by the release, as classic toolkits do, so that the click leaves no release behind
+// for whatever the button opens. The desktop hands a release only to the control pressed.
+void CommandButton::handleMouse(const MouseEvent& event, int row, int col) {
+  if (event.kind == MouseEvent::Kind::Press || event.kind == MouseEvent::Kind::DoubleClick) {
+    armed_ = true;
+    return;
+  }
+  if (event.kind != MouseEvent::Kind::Release) return;
+  const bool over = row >= 0 && row < height() && col >= 0 && col < width();
+  if (std::exchange(armed_, false) && over) click();
 }
 
 }  // namespace forms

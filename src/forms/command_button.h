@@ -8,7 +8,8 @@
 namespace forms {
 
 // A push button; three rows high it is drawn as a box. Space, Enter (when focused) or a click
-// fire onClick; Default and Cancel make it the form's Enter and Esc button.
+// (the mouse button released over it after a press on it) fire onClick; Default and Cancel make it
+// the form's Enter and Esc button.
 class CommandButton : public CaptionedControl {
  public:
   CommandButton(Form& form, std::string name, Place place, std::string caption = "");
@@ -30,6 +31,8 @@ class CommandButton : public CaptionedControl {
  private:
   int captionRow() const;
   int captionCol() const;
+
+  bool armed_ = false;  // pressed by the mouse, not released yet
 };
 
 }  // namespace forms

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "forms/access_text.h"
 #include "forms/boxes.h"
@@ -41,6 +42,7 @@ void Desktop::attach(Form& form) {
 
 void Desktop::detach(Form& form) {
   if (menus_.form() == &form) closeMenu();
+  if (press_.form == &form) press_ = {};
   std::erase(forms_, &form);
   std::erase(modal_, &form);
 }
@@ -149,17 +151,25 @@ void Desktop::paste(std::string_view bytes) {
 
 void Desktop::mouse(const MouseEvent& event) {
   EventScope scope(this);
+  const bool press =
+      event.kind == MouseEvent::Kind::Press || event.kind == MouseEvent::Kind::DoubleClick;
+  if (press) press_ = {};
+  if (event.kind == MouseEvent::Kind::Release) {
+    release(event);
+    return;
+  }
   if (allHidden_) return;
   if (keySummaryShown_) {
     if (event.kind == MouseEvent::Kind::Press) keySummaryShown_ = false;
     return;
   }
   if (!modal_.empty()) {
-    if (modal_.back()->containsScreen(event.row, event.col)) modal_.back()->mouse(event);
+    Form* box = modal_.back();
+    if (!box->containsScreen(event.row, event.col)) return;
+    if (press) press_ = {box, event.row, event.col};
+    box->mouse(event);
     return;
   }
-  const bool press =
-      event.kind == MouseEvent::Kind::Press || event.kind == MouseEvent::Kind::DoubleClick;
   if (menus_.isOpen() && press && menus_.mouse(event)) return;
   // An open drop-down may reach past its form's border; a press anywhere else closes it.
   if (Form* active = activeForm()) {
@@ -181,9 +191,22 @@ void Desktop::mouse(const MouseEvent& event) {
       menus_.barPress(*form, event);
       return;
     }
+    if (press) press_ = {form, event.row, event.col};
     form->mouse(event);
     return;
   }
+}
+
+// A release reaches only the control the press went to, and only when it is still under the
+// pointer: a button acts on it, and a press that opened another window leaves it no release.
+void Desktop::release(const MouseEvent& event) {
+  const Press press = std::exchange(press_, {});
+  Form* form = press.form;
+  if (form == nullptr || allHidden_ || keySummaryShown_ || !form->visible()) return;
+  if (!modal_.empty() ? form != modal_.back() : form != activeForm()) return;
+  Control* control = form->controlAt(event.row, event.col);
+  if (control == nullptr || control != form->controlAt(press.row, press.col)) return;
+  form->mouse(event);
 }
 
 // ---- menus ----

@@ -135,6 +135,13 @@ class Desktop : public Surface {
   std::vector<std::string> keySummary_;
   bool keySummaryShown_ = false;
   HintIndicator hintIndicator_;
+  // Where the last mouse press went: its release goes to the same form and control, or nowhere.
+  struct Press {
+    Form* form = nullptr;
+    int row = 0, col = 0;
+  };
+  Press press_;
+  void release(const MouseEvent& event);
   void paintHintLine();
   void paintKeySummary();
 };

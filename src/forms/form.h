@@ -117,6 +117,8 @@ class Form {
   void key(const KeyEvent& event);
   void mouse(const MouseEvent& event);
   bool containsScreen(int row, int col) const;
+  // The shown control at a screen cell (a frame only where none of its controls is), or null.
+  Control* controlAt(int row, int col) const;
   // Border, title bar (active or not), controls, then an open drop-down. Menus are the desktop's.
   void paint(Screen& screen, const ColorScheme& colors, bool active, bool busy) const;
   bool cursor(int& row, int& col) const;
@@ -128,7 +130,6 @@ class Form {
 
  private:
   void adopt(std::unique_ptr<Control> control);
-  Control* controlAt(int row, int col) const;
 
   std::string name_;
   std::string caption_;

@@ -117,6 +117,7 @@ TEST_F(BoxFixture, MessageBoxIsDrawnCentredAboveTheFormsAndAnsweredByClick) {
       }
     }
     frontEnd.queue(MouseEvent{MouseEvent::Kind::Press, buttonRow, yesCol});
+    frontEnd.queue(MouseEvent{MouseEvent::Kind::Release, buttonRow, yesCol});
   };
   EXPECT_EQ(ask(kExitQuestion), Answer::Yes);
   const char* want =

@@ -428,6 +428,61 @@ TEST_F(FormFixture, EnterAndEscPressDefaultAndCancelButtons) {
   EXPECT_EQ(log, "ok cancel display display cancel display ");
 }
 
+// A button pressed with the mouse acts when the button is released over it. Buttons of 3 x 10
+// at screen rows 3-5 (OK, columns 26-35) and 6-8 (Next).
+TEST_F(FormFixture, AButtonActsOnTheReleaseOverIt) {
+  CommandButton& ok = form.add<CommandButton>("cbOK", {0, 20, 3, 10}, "&OK");
+  CommandButton& next = form.add<CommandButton>("cbNext", {3, 20, 3, 10}, "&Next");
+  std::string log;
+  ok.onClick = [&] { log += "ok "; };
+  next.onClick = [&] { log += "next "; };
+  showForm();
+  using K = MouseEvent::Kind;
+  const struct {
+    const char* name;
+    std::vector<MouseEvent> events;
+    std::string log;
+  } cases[] = {
+      {"press alone does nothing", {{K::Press, 4, 30}}, ""},
+      {"released over it", {{K::Press, 4, 30}, {K::Release, 4, 30}}, "ok "},
+      {"released elsewhere on it", {{K::Press, 3, 26}, {K::Release, 5, 35}}, "ok "},
+      {"moved off before release", {{K::Press, 4, 30}, {K::Release, 7, 30}}, ""},
+      {"moved off, then a press elsewhere released on it",
+       {{K::Press, 4, 30}, {K::Release, 4, 50}, {K::Press, 7, 30}, {K::Release, 4, 30}},
+       ""},
+      {"a release alone", {{K::Release, 4, 30}}, ""},
+      {"a double click is two clicks",
+       {{K::Press, 7, 30}, {K::Release, 7, 30}, {K::DoubleClick, 7, 30}, {K::Release, 7, 30}},
+       "next next "},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    for (const MouseEvent& e : c.events) desktop.mouse(e);
+    desktop.mouse({K::Release, 0, 0});  // nothing left pressed for the next case
+    EXPECT_EQ(log, c.log) << c.name;
+  }
+}
+
+// The window a click opens gets no release from it: the button acts on the release itself.
+TEST_F(FormFixture, AWindowOpenedByAClickSeesNoReleaseOfIt) {
+  CommandButton& open = form.add<CommandButton>("cbOpen", {0, 20, 3, 10}, "&Open");
+  Form box("Box", 2, 5, 10, 30, "Box");
+  CommandButton& inner = box.add<CommandButton>("cbInner", {0, 20, 3, 10}, "&Inner");
+  int inside = 0;
+  inner.onClick = [&] { ++inside; };
+  open.onClick = [&] { desktop.pushModal(box); };
+  showForm();
+  desktop.mouse({MouseEvent::Kind::Press, 4, 30});
+  desktop.mouse({MouseEvent::Kind::Release, 4, 30});
+  ASSERT_EQ(desktop.topModal(), &box);
+  desktop.mouse({MouseEvent::Kind::Release, 4, 30});  // a stray second release
+  EXPECT_EQ(inside, 0);
+  desktop.mouse({MouseEvent::Kind::Press, 4, 30});
+  desktop.mouse({MouseEvent::Kind::Release, 4, 30});
+  EXPECT_EQ(inside, 1);
+  desktop.popModal(box);
+}
+
 TEST_F(FormFixture, AccessKeyOfACheckBoxFocusesAndToggles) {
   form.add<TextBox>("tb", {0, 0, 3, 12});
   CheckBox& box = form.add<CheckBox>("chLinked", {4, 0, 1, 20}, "&Linked");
