@@ -29,9 +29,12 @@ constexpr int kEscapeDelayMs = 30;
 // A paste whose end marker has not come after this long without a byte is taken as it is.
 constexpr int kPasteIdleMs = 1000;
 
-// Mouse reports (press and release, SGR coordinates) and bracketed paste.
-constexpr std::string_view kModesOn = "\033[?1000h\033[?1006h\033[?2004h";
-constexpr std::string_view kModesOff = "\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+// Mouse reports (press and release, SGR coordinates), bracketed paste, and xterm's "meta
+// sends escape" (1036), so that Alt+key comes as ESC and the key even where xterm's own
+// setting would set the eighth bit instead.
+constexpr std::string_view kModesOn = "\033[?1000h\033[?1006h\033[?2004h\033[?1036h";
+constexpr std::string_view kModesOff =
+    "\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?1036l";
 
 // What the signal handlers need, prepared beforehand: they may only call async-signal-safe
 // functions, so they write these bytes and restore the saved termios.
@@ -69,13 +72,22 @@ const int kEndingSignals[] = {
 // Those of them this session caught, to be set back to the default action on the way out.
 bool gCaught[NSIG] = {};
 
-void writeAll(int fd, std::string_view bytes) {
+// Writes all of bytes, also to a non-blocking terminal whose buffer is full: then it waits
+// until the terminal takes more. False when the terminal is gone. Async-signal-safe.
+bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
   }
+  return true;
 }
 
 void writeRestore() {
@@ -278,7 +290,9 @@ void TerminalSession::enterRawMode() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   }
   gActive = 1;
-  std::string out = painter_->codes().enterScreen;
+  // The keypad and cursor keys in normal mode, as the decoder reads them: a program before may
+  // have left them in application mode, and the editor never sets it.
+  std::string out = painter_->codes().enterScreen + painter_->codes().keypadOff;
   out += kModesOn;
   writeAll(STDOUT_FILENO, out);
   applySize();
@@ -453,14 +467,13 @@ void TerminalSession::paint() {
   if (surface_ == nullptr) return;
   const forms::Screen& screen = surface_->render();
   const auto origin = screenOrigin(painter_->rows(), painter_->cols());
-  if (!origin) {
-    writeAll(STDOUT_FILENO, painter_->message(kTooSmallMessage));
-    return;
-  }
   std::optional<CursorPlace> cursor;
   int cursorRow = 0, cursorCol = 0;
   if (surface_->cursor(cursorRow, cursorCol)) cursor = CursorPlace{cursorRow, cursorCol};
-  writeAll(STDOUT_FILENO, painter_->frame(screen, origin->row, origin->col, cursor));
+  const std::string bytes = origin ? painter_->frame(screen, origin->row, origin->col, cursor)
+                                   : painter_->message(kTooSmallMessage);
+  // What the painter takes as shown must be what the terminal got.
+  if (!writeAll(STDOUT_FILENO, bytes)) painter_->invalidate();
 }
 
 }  // namespace terminal

@@ -190,6 +190,7 @@ void VtScreen::feed(std::string_view bytes) {
         if (j >= in.size()) break;
         i = j + (in[j] == '\a' ? 1 : 2);
       } else {
+        if (kind == '=' || kind == '>') keypadApplication_ = kind == '=';
         i += 2;
       }
       continue;

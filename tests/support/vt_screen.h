@@ -24,7 +24,8 @@ class VtScreen {
   VtScreen(int rows, int cols);
 
   // Interprets bytes: text in UTF-8, CR, LF, BS; CSI H/f, J, K, X, m and the private modes
-  // (?25 for the cursor, each one kept as set or reset); other sequences are read and ignored.
+  // (?25 for the cursor, each one kept as set or reset), ESC = and ESC >; other sequences are
+  // read and ignored.
   void feed(std::string_view bytes);
 
   const VtCell& at(int row, int col) const;
@@ -35,8 +36,11 @@ class VtScreen {
   bool cursorVisible() const { return cursorVisible_; }
   // Whether private mode n (CSI ? n h, undone by CSI ? n l; the cursor's, 25, is the one above)
   // is on: 1049 the alternate screen (only the mode: there is one screen here), 1000 and 1006
-  // mouse reports, 2004 bracketed paste.
+  // mouse reports, 2004 bracketed paste, 1036 xterm's "meta sends escape", 1 application cursor
+  // keys.
   bool modeOn(int mode) const { return modes_.count(mode) > 0; }
+  // The keypad in application mode (ESC =, undone by ESC >).
+  bool keypadApplication() const { return keypadApplication_; }
   // How many lines scrolled off the top (a write past the bottom right).
   int scrolled() const { return scrolled_; }
 
@@ -52,6 +56,7 @@ class VtScreen {
   int row_ = 0, col_ = 0;
   bool wrapPending_ = false;
   bool cursorVisible_ = true;
+  bool keypadApplication_ = false;
   std::set<int> modes_;
   int scrolled_ = 0;
   VtCell pen_;

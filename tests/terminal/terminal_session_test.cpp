@@ -266,7 +266,8 @@ TEST_P(EndingSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
   } modes[] = {{1049, "alternate screen"},
                {1000, "mouse reports"},
                {1006, "SGR mouse coordinates"},
-               {2004, "bracketed paste"}};
+               {2004, "bracketed paste"},
+               {1036, "meta sends escape"}};
   for (const auto& m : modes) ASSERT_TRUE(terminal.modeOn(m.mode)) << m.what << " on at first";
   terminal.feed(child.output().substr(from));
   for (const auto& m : modes) EXPECT_FALSE(terminal.modeOn(m.mode)) << m.what << " left on";
@@ -346,6 +347,77 @@ TEST(TerminalSessionTest, LeavingTurnsTheModesOff) {
   ASSERT_NE(on, std::string::npos);
   EXPECT_NE(run.output.find("\033[?2004l", on), std::string::npos);
   EXPECT_NE(run.output.find("\033[?1000l", on), std::string::npos);
+}
+
+// The modes a session sets, as the test terminal shows them after the output: on while it
+// runs, off once it has given the terminal back. The terminal was left by a program before
+// with the cursor keys and the keypad in application mode; the session puts them back into
+// normal mode, the one the decoder reads, and never sets application mode itself.
+void expectSessionModes(std::string_view output, bool on) {
+  testsupport::VtScreen terminal(25, 80);
+  terminal.feed("\033[?1h\033=");
+  terminal.feed(output);
+  const struct {
+    int mode;
+    const char* what;
+  } modes[] = {{1049, "alternate screen"},
+               {1000, "mouse reports"},
+               {1006, "SGR mouse coordinates"},
+               {2004, "bracketed paste"},
+               {1036, "meta sends escape"}};
+  for (const auto& m : modes) EXPECT_EQ(terminal.modeOn(m.mode), on) << m.what;
+  EXPECT_FALSE(terminal.modeOn(1)) << "application cursor keys";
+  EXPECT_FALSE(terminal.keypadApplication());
+  if (!on) {
+    EXPECT_TRUE(terminal.cursorVisible());
+  }
+}
+
+// Every way out of a running session but the fatal signals (EndingSignalTest): its end, exit()
+// with the session still open, and a suspend by Ctrl+Z, after which it takes the terminal back.
+TEST(TerminalSessionTest, TheModesAreOnWhileItRunsAndOffAfterEachWayOut) {
+  constexpr std::string_view kEnterScreen = "\033[?1049h";
+  const struct {
+    const char* way;
+    std::function<void()> body;
+    std::string_view keys;
+  } ways[] = {
+      {"the session ends", [] { runKeyCounter("ready", 0, 0, 1); }, "q"},
+      {"exit() while it runs",
+       [] {
+         TestSurface surface;
+         surface.screen.text(0, 0, "ready", forms::kBlack, forms::kLightGrey);
+         surface.onKey = [](const forms::KeyEvent&) { std::exit(0); };
+         auto* session = new TerminalSession;  // never destroyed: the exit hook restores
+         session->run(surface);
+       },
+       "x"},
+      {"suspend", [] { runKeyCounter("ready", 0, 0, 1); }, "\x1a"},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    PtyChild child("xterm-256color", 25, 80, w.body);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitFor("ready"));
+    const size_t from = child.output().size();
+    expectSessionModes(child.output(), true);
+    for (const char* smkx : {"\033[?1h", "\033="})
+      EXPECT_EQ(child.output().find(smkx), std::string::npos) << "application mode set";
+    child.type(w.keys);
+    if (w.keys == "\x1a") {
+      // The child leads its own session, so its group is orphaned and the kernel drops the
+      // stop: the session takes the terminal back at once, entering its screen again.
+      ASSERT_TRUE(child.waitFor(kEnterScreen, from));
+      const size_t back = child.output().find(kEnterScreen, from);
+      ASSERT_TRUE(child.waitFor("ready", back));
+      expectSessionModes(child.output().substr(0, back), false);
+      expectSessionModes(child.output(), true);
+      child.type("q");
+    }
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    expectSessionModes(child.output(), false);
+  }
 }
 
 // Without an alternate screen (a VT100) what the editor drew stays: leaving puts the cursor
@@ -514,6 +586,54 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
     }
     EXPECT_EQ(wrong, "") << "cells painted wrongly:";
   }
+}
+
+// Frame k of a run of frames in which every cell changes: characters and both colours.
+forms::Screen changingFrame(int k) {
+  forms::Screen screen;
+  for (int r = 0; r < forms::kScreenRows; ++r)
+    for (int c = 0; c < forms::kScreenCols; ++c)
+      screen.at(r, c) = forms::Cell(static_cast<char32_t>(U'a' + (r * 7 + c + k) % 26),
+                                    static_cast<uint8_t>((r + c + k) % 16),
+                                    static_cast<uint8_t>((r * 3 + c + 2 * k + 5) % 16));
+  return screen;
+}
+
+// A terminal that stops reading for a while, its output non-blocking (as a program before may
+// have left it): the session waits until it reads again rather than dropping the rest of a
+// frame, so the terminal ends up showing every cell of the last one. The frames together are
+// several times what the pseudo-terminal holds.
+TEST(TerminalSessionTest, AFullTerminalIsWaitedForNotDropped) {
+  constexpr int kFrames = 12;
+  PtyChild child("xterm-256color", 25, 80, [] {
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    TestSurface surface;
+    TerminalSession session;
+    session.attach(surface);
+    for (int k = 0; k < kFrames; ++k) {
+      surface.screen = changingFrame(k);
+      session.refresh();
+    }
+  });
+  ASSERT_TRUE(child.started());
+  usleep(700 * 1000);  // not read meanwhile: the terminal's buffer fills
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string& out = child.output();
+  EXPECT_GT(out.size(), 200000u) << "the frames overflow the terminal's buffer";
+  testsupport::VtScreen terminal(25, 80);
+  terminal.feed(out.substr(0, out.rfind(kModesOffStart)));
+  const forms::Screen last = changingFrame(kFrames - 1);
+  int wrong = 0;
+  for (int r = 0; r < forms::kScreenRows; ++r) {
+    for (int c = 0; c < forms::kScreenCols; ++c) {
+      const forms::Cell& want = last.at(r, c);
+      const testsupport::VtCell& got = terminal.at(r, c);
+      const CellLook look = expectedLook(16, want.fg, want.bg);
+      if (got.ch != want.ch || got.fg != look.foreground || got.bg != look.background) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "cells of the last frame not shown";
 }
 
 // Raw mode: the control keys a terminal would turn into signals or flow control reach the
