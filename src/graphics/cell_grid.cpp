@@ -55,7 +55,8 @@ CellGrid::Slot* CellGrid::slotAt(long long col, long long row) {
 
 void CellGrid::setDot(long long col, long long row, int colour, uint8_t stroke) {
   Slot* slot = slotAt(floorDiv(col, kDotCols), floorDiv(row, kDotRows));
-  if (slot == nullptr) return;
+  // Text is finer than a cell: a line a few pixels off it would otherwise cover it.
+  if (slot == nullptr || slot->text) return;
   if (slot->mark != 0) *slot = Slot{};
   slot->dots |= kBrailleBit[col - floorDiv(col, kDotCols) * kDotCols]
                            [row - floorDiv(row, kDotRows) * kDotRows];
@@ -63,11 +64,12 @@ void CellGrid::setDot(long long col, long long row, int colour, uint8_t stroke) 
   slot->colour = static_cast<uint8_t>(colour & 15);
 }
 
-void CellGrid::setMark(long long col, long long row, char32_t mark, int colour) {
+void CellGrid::setMark(long long col, long long row, char32_t mark, int colour, bool text) {
   Slot* slot = slotAt(col, row);
   if (slot == nullptr) return;
   *slot = Slot{};
   slot->mark = mark;
+  slot->text = text;
   slot->colour = static_cast<uint8_t>(colour & 15);
 }
 
@@ -113,7 +115,7 @@ void CellGrid::circle(double x, double y, double radius, int colour) {
 void CellGrid::fill(double x, double y, int fillColour, int /*borderColour*/) {
   const Dot d = toDot(x, y);
   setMark(floorDiv(d.col, kDotCols), floorDiv(d.row, kDotRows),
-          style_ == CellStyle::Braille ? kBullet : U'*', fillColour);
+          style_ == CellStyle::Braille ? kBullet : U'*', fillColour, false);
 }
 
 void CellGrid::text(double x, double y, std::string_view chars) {
@@ -121,10 +123,10 @@ void CellGrid::text(double x, double y, std::string_view chars) {
   long long col = floorDiv(d.col, kDotCols);
   const long long row = floorDiv(d.row, kDotRows);
   const Slot* anchor = slotAt(col, row);
-  if (anchor != nullptr && anchor->mark == (style_ == CellStyle::Braille ? kBullet : U'*')) ++col;
+  if (anchor != nullptr && anchor->mark != 0 && !anchor->text) ++col;
   for (char c : chars) {
     const auto ch = static_cast<unsigned char>(c);
-    setMark(col++, row, ch >= 0x20 && ch < 0x7F ? ch : U'?', foreground_);
+    setMark(col++, row, ch >= 0x20 && ch < 0x7F ? ch : U'?', foreground_, true);
   }
 }
 

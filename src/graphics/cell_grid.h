@@ -19,8 +19,8 @@ enum class CellStyle {
 // the one cell where the fill starts as a disc; text is real characters, one cell each, from
 // the cell of its point (the cell right of it when a disc stands there, so a label never
 // hides its disc). A cell shows the colour of what was drawn in it last; a mark or text
-// replaces what the cell held, and a later line replaces a mark. Each cell covers the canvas
-// pixels it would show, so the picture keeps the canvas's geometry.
+// replaces what the cell held, and a later line replaces a disc but passes under text. Each
+// cell covers the canvas pixels it would show, so the picture keeps the canvas's geometry.
 class CellGrid : public Painter {
  public:
   CellGrid(int cols, int rows, CellStyle style);
@@ -44,6 +44,7 @@ class CellGrid : public Painter {
     uint8_t strokes = 0;
     uint8_t colour = 0;
     char32_t mark = 0;  // a character or disc standing in the cell instead of dots
+    bool text = false;  // the mark is a character of text
   };
   struct Dot {
     long long col, row;
@@ -53,7 +54,7 @@ class CellGrid : public Painter {
   Slot* slotAt(long long col, long long row);
   void setDot(long long col, long long row, int colour, uint8_t stroke);
   void dotLine(Dot from, Dot to, int colour, uint8_t stroke);
-  void setMark(long long col, long long row, char32_t mark, int colour);
+  void setMark(long long col, long long row, char32_t mark, int colour, bool text);
   char32_t glyphOf(const Slot& slot) const;
 
   int cols_, rows_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "graphics/rack_picture.h"
@@ -157,6 +158,36 @@ TEST(CellGridTest, RingAroundTheDiscWhereItFits) {
   EXPECT_GE(big.at(33, 97).ch, char32_t{0x2801});
   EXPECT_LE(big.at(33, 97).ch, char32_t{0x28FF});
   EXPECT_EQ(big.at(33, 99).ch, U'1');
+}
+
+bool rowsHold(const forms::CellPicture& p, std::string_view word) {
+  for (int r = 0; r < p.rows; ++r)
+    if (charRow(p, r).find(word) != std::string::npos) return true;
+  return false;
+}
+
+// Every picture size a terminal from 80 x 25 to 300 x 100 gives (the picture keeps 4:3 with
+// cells twice as high as wide: cols * 3 within a cell of rows * 8), among them 69 x 26,
+// 72 x 27, 82 x 31 and 93 x 35, where the top view's box edge shares the legend's row: both
+// legends are there whole, in both styles.
+TEST(CellGridTest, LegendsStandInEveryPictureSize) {
+  Racks racks{};
+  racks[1] = {100, -40, 200};
+  racks[2] = {-250, 120, -100};
+  std::string missing;
+  for (int rows = 9; rows <= 100; ++rows) {
+    for (int cols = 24; cols <= 300; ++cols) {
+      if (std::abs(cols * 3 - rows * 8) > 8) continue;
+      for (CellStyle style : {CellStyle::Ascii, CellStyle::Braille}) {
+        const forms::CellPicture p = drawCells(racks, "1x", cols, rows, style);
+        for (std::string_view word : {"FRONT", "TOP"})
+          if (!rowsHold(p, word))
+            missing +=
+                " " + std::string(word) + "@" + std::to_string(cols) + "x" + std::to_string(rows);
+      }
+    }
+  }
+  EXPECT_EQ(missing, "");
 }
 
 TEST(CellGridTest, AsciiStyleGivesOnlyAscii) {
