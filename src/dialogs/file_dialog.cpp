@@ -14,9 +14,9 @@ FileDialog::FileDialog(const DialogServices& services)
       Label4(add<forms::Label>("Label4", Place{3, 24, 1, 8}, " Drive:")),
       Drive1(add<forms::DriveListBox>("Drive1", Place{3, 33, 1, 6})),
       Label2(add<forms::Label>("Label2", Place{5, 2, 1, 8}, " Files:")),
-      File1(add<forms::FileListBox>("File1", Place{6, 2, 8, 20}, "*.*")),
+      File1(add<forms::FileListBox>("File1", Place{6, 2, 8, 20}, "*.*", forms::FirstRead::Later)),
       Label3(add<forms::Label>("Label3", Place{5, 24, 1, 14}, " Directories:")),
-      Dir1(add<forms::DirListBox>("Dir1", Place{6, 25, 8, 22})),
+      Dir1(add<forms::DirListBox>("Dir1", Place{6, 25, 8, 22}, forms::FirstRead::Later)),
       cbFOOK(add<forms::CommandButton>("cbFOOK", Place{1, 48, 3, 10}, "&OK")),
       cbFOCancel(add<forms::CommandButton>("cbFOCancel", Place{4, 48, 3, 10}, "&Cancel")),
       services_(services) {
@@ -28,8 +28,9 @@ FileDialog::FileDialog(const DialogServices& services)
   cbFOOK.setDefault(true);
   cbFOCancel.setCancel(true);
 
+  // The folder is read once for both lists, at each Open or Save As and each change of folder.
+  Dir1.fillFilesToo(File1);
   Drive1.onChange = [this] { Dir1.setPath(Drive1.drive()); };
-  Dir1.onChange = [this] { File1.setPath(Dir1.path()); };
   File1.onClick = [this] { tbFilename.setText(File1.fileName()); };
   File1.onDblClick = [this] {
     tbFilename.setText(File1.fileName());
@@ -45,7 +46,7 @@ void FileDialog::onLoad() {
 }
 
 void FileDialog::showForOpen() {
-  File1.refresh();
+  Dir1.refresh();
   show();
   setCaption("Open File...");
   // A Save As left pending in this dialog must not turn this Open into a copy.
@@ -53,7 +54,7 @@ void FileDialog::showForOpen() {
 }
 
 void FileDialog::showForSaveAs() {
-  File1.refresh();
+  Dir1.refresh();
   show();
   setCaption("Save As...");
   mode_ = Mode::SaveAs;

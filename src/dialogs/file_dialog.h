@@ -15,7 +15,7 @@ class FileDialog : public forms::Form {
 
   enum class Mode { Open, SaveAs };
 
-  // File > Open: re-read the file list, show, caption "Open File...", mode Open.
+  // File > Open: re-read the folder, show, caption "Open File...", mode Open.
   void showForOpen();
   // File > Save As: the same with "Save As...", then mode SaveAs.
   void showForSaveAs();

@@ -61,11 +61,11 @@ void DriveListBox::picked(int index) {
 
 // ---- DirListBox ----
 
-DirListBox::DirListBox(Form& form, std::string name, Place place)
+DirListBox::DirListBox(Form& form, std::string name, Place place, FirstRead first)
     : ListBox(form, std::move(name), place) {
   items_.setFileNames(true);
   path_ = folderFor("", unknownPath_);
-  refresh();
+  if (first == FirstRead::Now) refresh();
 }
 
 void DirListBox::setPath(std::string path) {
@@ -84,48 +84,54 @@ void DirListBox::setPath(std::string path) {
 }
 
 std::string DirListBox::entryPath(int index) const {
-  if (index < 0 || index >= static_cast<int>(paths_.size())) return "";
-  return paths_[static_cast<size_t>(index)];
+  if (index < 0) return "";
+  const size_t i = static_cast<size_t>(index);
+  if (i < ancestorEnds_.size()) return path_.substr(0, ancestorEnds_[i]);
+  if (i - ancestorEnds_.size() < subdirs_.size())
+    return platform::joinPath(path_, subdirs_[i - ancestorEnds_.size()]);
+  return "";
 }
 
 void DirListBox::refresh() {
-  std::vector<std::string> chain;  // from the path up to the root
-  for (std::string p = path_; !p.empty();) {
-    chain.push_back(p);
-    std::string parent = platform::parentDirectory(p);
-    if (parent.empty() || parent == p || chain.size() > 256) break;
-    p = parent;
-  }
-  std::reverse(chain.begin(), chain.end());
+  // Path's ancestors from the root: the root ends after its slash, every other one before
+  // the slash that follows it, Path itself at its end.
+  ancestorEnds_.clear();
+  for (size_t i = 0; i < path_.size(); ++i)
+    if (path_[i] == '/') ancestorEnds_.push_back(i == 0 ? 1 : i);
+  if (!path_.empty() && path_ != "/") ancestorEnds_.push_back(path_.size());
   std::vector<std::string> shownNames;
-  paths_.clear();
-  int depth = 0;
-  for (const std::string& p : chain) {
-    std::string shown;
-    if (depth == 0) {
-      shown = p;
-    } else {
-      std::string leaf = p;
-      while (leaf.size() > 1 && leaf.back() == '/') leaf.pop_back();
-      leaf = leaf.substr(leaf.find_last_of('/') + 1);
-      shown = leaf;
-    }
-    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + shown);
-    paths_.push_back(p);
+  shownNames.reserve(ancestorEnds_.size());
+  size_t depth = 0;
+  for (const size_t end : ancestorEnds_) {
+    const size_t start = depth == 0 ? 0 : path_.rfind('/', end - 1) + 1;
+    shownNames.push_back(std::string(depth, ' ') + path_.substr(start, end - start));
     ++depth;
   }
   std::string error = unknownPath_;
-  std::vector<platform::DirEntry> subs;
-  if (!path_.empty()) subs = platform::listSubdirectories(path_, &error);
-  for (const platform::DirEntry& sub : subs) {
-    shownNames.push_back(std::string(static_cast<size_t>(depth), ' ') + sub.name);
-    paths_.push_back(platform::joinPath(path_, sub.name));
+  platform::FolderListing listing;
+  if (!path_.empty() && files_)
+    listing = platform::listFolder(path_, files_->pattern());
+  else if (!path_.empty())
+    listing.subdirectories = platform::listSubdirectories(path_, &listing.error);
+  if (error.empty()) error = listing.error;
+  subdirs_.clear();
+  subdirs_.reserve(listing.subdirectories.size());
+  for (platform::DirEntry& sub : listing.subdirectories) {
+    shownNames.push_back(std::string(depth, ' ') + sub.name);
+    subdirs_.push_back(std::move(sub.name));
   }
-  addUnreadableRows(error, shownNames, paths_);
+  std::vector<std::string> unreadableRows;  // name no folder: entryPath gives ""
+  addUnreadableRows(error, shownNames, unreadableRows);
   items_.assign(std::move(shownNames));
-  items_.select(static_cast<int>(chain.size()) - 1);
+  items_.select(static_cast<int>(ancestorEnds_.size()) - 1);
   top_ = 0;
   scrollToSelection();
+  if (files_) {
+    std::vector<std::string> names;
+    names.reserve(listing.files.size());
+    for (platform::DirEntry& file : listing.files) names.push_back(std::move(file.name));
+    files_->show(path_, unknownPath_, std::move(names), error);
+  }
 }
 
 bool DirListBox::wantsKey(const KeyEvent& event) const {
@@ -141,11 +147,12 @@ void DirListBox::activate() {
 
 // ---- FileListBox ----
 
-FileListBox::FileListBox(Form& form, std::string name, Place place, std::string pattern)
+FileListBox::FileListBox(Form& form, std::string name, Place place, std::string pattern,
+                         FirstRead first)
     : ListBox(form, std::move(name), place), pattern_(std::move(pattern)) {
   items_.setFileNames(true);
   path_ = folderFor("", unknownPath_);
-  refresh();
+  if (first == FirstRead::Now) refresh();
 }
 
 void FileListBox::setPath(std::string path) {
@@ -175,15 +182,22 @@ std::string FileListBox::nameOnDiskFor(std::string_view boxText) const {
 }
 
 void FileListBox::refresh() {
-  std::vector<std::string> shownNames;
-  onDisk_.clear();
   std::string error = unknownPath_;
-  std::vector<platform::DirEntry> files;
-  if (!path_.empty()) files = platform::listFiles(path_, pattern_, &error);
-  for (const platform::DirEntry& file : files) {
-    shownNames.push_back(file.name);
-    onDisk_.push_back(file.name);
+  std::vector<std::string> names;
+  if (!path_.empty()) {
+    std::vector<platform::DirEntry> files = platform::listFiles(path_, pattern_, &error);
+    names.reserve(files.size());
+    for (platform::DirEntry& file : files) names.push_back(std::move(file.name));
   }
+  show(path_, unknownPath_, std::move(names), error);
+}
+
+void FileListBox::show(const std::string& path, const std::string& whyNoPath,
+                       std::vector<std::string> names, const std::string& error) {
+  path_ = path;
+  unknownPath_ = whyNoPath;
+  onDisk_ = names;
+  std::vector<std::string> shownNames = std::move(names);
   addUnreadableRows(error, shownNames, onDisk_);
   items_.assign(std::move(shownNames));
   top_ = 0;

@@ -78,14 +78,26 @@ Kind kindOf(const std::string& path, std::string* error = nullptr) {
   return Kind::Other;
 }
 
-// Reads dir's entries of the wanted kind whose names `accept` takes, in directory order; only
-// those names are looked at. `enough` ends the reading early. The first reason an entry or
-// the directory could not be read goes to `error`; the entries read are returned all the same.
-std::vector<DirEntry> readEntries(const std::string& dir, Kind wanted,
-                                  const std::function<bool(const std::string&)>& accept,
-                                  std::string* error,
-                                  const std::function<bool(const std::string&)>& enough = {}) {
-  std::vector<DirEntry> out;
+// The kinds of entry a listing takes, as bits.
+constexpr unsigned kFiles = 1, kDirs = 2;
+
+unsigned bitOf(Kind kind) {
+  return kind == Kind::File ? kFiles : kind == Kind::Dir ? kDirs : 0;
+}
+
+// A directory's ordinary files and subdirectories as read, in directory order.
+struct Entries {
+  std::vector<DirEntry> files, dirs;
+};
+
+// Reads dir once, taking each entry whose name `wants` asks for in the kinds it names (kFiles,
+// kDirs); only those names are looked at. `enough` ends the reading early. The first reason an
+// entry or the directory could not be read goes to `error`; the entries read are returned all
+// the same.
+Entries readEntries(const std::string& dir,
+                    const std::function<unsigned(const std::string&)>& wants, std::string* error,
+                    const std::function<bool(const std::string&)>& enough = {}) {
+  Entries out;
   std::string firstError;
   const std::string where = dir.empty() ? "." : dir;
   int err = faults::check(faults::Op::ListDir, where);
@@ -102,39 +114,39 @@ std::vector<DirEntry> readEntries(const std::string& dir, Kind wanted,
       break;
     }
     std::string name = e->d_name;
-    if (name == "." || name == ".." || !accept(name)) continue;
+    if (name == "." || name == "..") continue;
+    const unsigned wanted = wants(name);
+    if (wanted == 0) continue;
     // The directory tells most entries' kind itself; only links and file systems that do not
     // say are looked at.
     Kind kind = e->d_type == DT_REG ? Kind::File : e->d_type == DT_DIR ? Kind::Dir : Kind::Other;
     std::string why;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) kind = kindOf(joinPath(dir, name), &why);
-    if (kind != wanted) {
+    if ((bitOf(kind) & wanted) == 0) {
       if (firstError.empty()) firstError = why;
       continue;
     }
-    out.push_back({name});
-    if (enough && enough(name)) break;
+    std::vector<DirEntry>& into = kind == Kind::File ? out.files : out.dirs;
+    into.push_back({std::move(name)});
+    if (enough && enough(into.back().name)) break;
   }
   ::closedir(d);
   if (error) *error = firstError;
   return out;
 }
 
-std::vector<DirEntry> listEntries(const std::string& dir, Kind wanted, const std::string* pattern,
-                                  std::string* error) {
-  std::vector<DirEntry> out = readEntries(
-      dir, wanted,
-      [&](const std::string& name) { return !pattern || matchesPattern(name, *pattern); }, error);
-  // Each name's sort key is made once, not at every comparison.
+// Sorted without regard to case, case twins in byte order; each name's key is made once, not
+// at every comparison.
+std::vector<DirEntry> sortedEntries(std::vector<DirEntry> entries) {
   std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(out.size());
-  for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(toUpper(out[i].name), i);
-  std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(toUpper(entries[i].name), i);
+  std::sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : entries[a.second].name < entries[b.second].name;
   });
   std::vector<DirEntry> sorted;
-  sorted.reserve(out.size());
-  for (const auto& key : keys) sorted.push_back(std::move(out[key.second]));
+  sorted.reserve(entries.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
   return sorted;
 }
 
@@ -402,13 +414,27 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 
 std::vector<DirEntry> listSubdirectories(const std::string& dir, std::string* error) {
   if (error) error->clear();
-  return listEntries(dir, Kind::Dir, nullptr, error);
+  return sortedEntries(readEntries(
+                           dir, [](const std::string&) { return kDirs; }, error)
+                           .dirs);
 }
 
 std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern,
                                 std::string* error) {
   if (error) error->clear();
-  return listEntries(dir, Kind::File, &pattern, error);
+  auto wants = [&](const std::string& name) { return matchesPattern(name, pattern) ? kFiles : 0u; };
+  return sortedEntries(readEntries(dir, wants, error).files);
+}
+
+FolderListing listFolder(const std::string& dir, const std::string& pattern) {
+  FolderListing listing;
+  auto wants = [&](const std::string& name) {
+    return kDirs | (matchesPattern(name, pattern) ? kFiles : 0u);
+  };
+  Entries entries = readEntries(dir, wants, &listing.error);
+  listing.subdirectories = sortedEntries(std::move(entries.dirs));
+  listing.files = sortedEntries(std::move(entries.files));
+  return listing;
 }
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
@@ -437,9 +463,11 @@ std::string findFile(const std::string& dir, const std::string& name, std::strin
     return {};
   }
   const std::string wanted = toUpper(name);
-  const std::vector<DirEntry> found = readEntries(
-      dir, Kind::File, [&](const std::string& entry) { return toUpper(entry) == wanted; },
-      &unreadable, [&](const std::string& entry) { return entry == name; });
+  const std::vector<DirEntry> found =
+      readEntries(
+          dir, [&](const std::string& entry) { return toUpper(entry) == wanted ? kFiles : 0u; },
+          &unreadable, [&](const std::string& entry) { return entry == name; })
+          .files;
   for (const DirEntry& e : found)
     if (e.name == name) return joinPath(dir, e.name);
   if (!unreadable.empty()) {

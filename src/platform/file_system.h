@@ -35,6 +35,14 @@ std::vector<DirEntry> listSubdirectories(const std::string& dir, std::string* er
 // case-insensitively, sorted as listSubdirectories.
 std::vector<DirEntry> listFiles(const std::string& dir, const std::string& pattern,
                                 std::string* error = nullptr);
+// A directory read once for a file dialog: its subdirectories and its ordinary files matching
+// `pattern`, each sorted as listSubdirectories; `error` as theirs.
+struct FolderListing {
+  std::vector<DirEntry> subdirectories;
+  std::vector<DirEntry> files;
+  std::string error;
+};
+FolderListing listFolder(const std::string& dir, const std::string& pattern);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
 // Searches dir for an ordinary file named `name` (case-insensitively). A name with a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -238,6 +239,53 @@ TEST(NamesOnDisk, AFolderThatCannotBeReadShowsWhyAndNamesNothing) {
   press(desktop, key::kEnter);
   EXPECT_EQ(dirs.path(), platform::absolutePath(gone));  // nowhere to go
   platform::faults::clear();
+}
+
+// Three hundred folders deep: every ancestor still has its row, one deeper each, and its path.
+TEST(DeepFolders, EveryAncestorKeepsItsRowAndItsPath) {
+  testsupport::TempDir dir;
+  const std::string top = platform::absolutePath(dir.path());
+  std::vector<std::string> chain;  // the folders below `top`, outermost first
+  std::string deepest = top;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "level" + std::to_string(1000 + i) + "ab";  // 11 bytes, all distinct
+    deepest += "/" + name;
+    chain.push_back(std::move(name));
+  }
+  ASSERT_LT(deepest.size() + 10, static_cast<size_t>(PATH_MAX));
+  std::filesystem::create_directories(deepest + "/leaf");
+  Desktop desktop;
+  Form form{"Fopen", 4, 10, 16, 63, "Open File..."};
+  form.attach(desktop);
+  DirListBox& dirs = form.add<DirListBox>("Dir1", {1, 25, 8, 22});
+  dirs.setPath(deepest);
+
+  int topDepth = 0;
+  for (char c : top) topDepth += c == '/';
+  const int depth = topDepth + 300;  // of the deepest folder's row
+  ASSERT_EQ(dirs.listCount(), depth + 2);
+  EXPECT_EQ(dirs.list(0), "/");
+  EXPECT_EQ(dirs.entryPath(0), "/");
+  EXPECT_EQ(dirs.entryPath(topDepth), top);
+  std::string path = top;
+  for (int i = 0; i < 300; ++i) {
+    path += "/" + chain[static_cast<size_t>(i)];
+    const int row = topDepth + 1 + i;
+    ASSERT_EQ(dirs.list(row),
+              std::string(static_cast<size_t>(row), ' ') + chain[static_cast<size_t>(i)]);
+    ASSERT_EQ(dirs.entryPath(row), path);
+  }
+  EXPECT_EQ(dirs.listIndex(), depth);
+  EXPECT_EQ(dirs.list(depth + 1), std::string(static_cast<size_t>(depth) + 1, ' ') + "leaf");
+  EXPECT_EQ(dirs.entryPath(depth + 1), deepest + "/leaf");
+  EXPECT_EQ(dirs.entryPath(depth + 2), "");
+
+  // Choosing an ancestor goes up to it.
+  dirs.setPath(dirs.entryPath(topDepth + 1));
+  EXPECT_EQ(dirs.path(), top + "/" + chain[0]);
+  ASSERT_EQ(dirs.listCount(), topDepth + 3);
+  EXPECT_EQ(dirs.list(topDepth + 2),
+            std::string(static_cast<size_t>(topDepth) + 2, ' ') + chain[1]);
 }
 
 }  // namespace
