@@ -18,7 +18,8 @@ source tools/newest_tool.sh
 run_packages=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev libcli11-dev zlib1g-dev
               lld libchafa0 libsixel1)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
-               clang-format clang-tidy valgrind python3 python3-jsonschema)
+               clang-format clang-tidy valgrind python3 python3-jsonschema
+               xvfb xterm xdotool x11-apps x11-utils netpbm)
 packages=("${run_packages[@]}" "${test_packages[@]}")
 
 # Elsewhere nothing is installed: the script says what the build needs and goes on, and CMake
@@ -30,7 +31,8 @@ system's package manager. Building needs CMake 3.20 or newer, a C++20 compiler (
 make, pkg-config, terminfo's development files (tinfo or ncurses), nlohmann-json 3, CLI11 and
 zlib (lld is optional); pictures in pixels need the libchafa and libsixel libraries at run
 time. The tests also need GoogleTest and GoogleMock, Google Benchmark, tmux, clang with
-libFuzzer, clang-format, clang-tidy, hexedit, valgrind and python3.
+libFuzzer, clang-format, clang-tidy, hexedit, valgrind and python3; the xterm test Xvfb, xterm,
+xdotool, xwd and xdpyinfo (the X11 apps and utilities) and netpbm.
 TEXT
 }
 
