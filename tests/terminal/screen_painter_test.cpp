@@ -252,10 +252,12 @@ forms::Screen readGoldenScreen(const std::filesystem::path& path) {
   const auto colour = [](char hex) -> uint8_t {
     return static_cast<uint8_t>(hex <= '9' ? hex - '0' : hex - 'A' + 10);
   };
+  constexpr auto kRows = static_cast<size_t>(forms::kScreenRows);
   for (int r = 0; r < forms::kScreenRows; ++r) {
-    const std::u32string chars = forms::cp437::decodeUtf8(lines[static_cast<size_t>(r)]);
-    const std::string& fg = lines[static_cast<size_t>(forms::kScreenRows + 1 + r)];
-    const std::string& bg = lines[static_cast<size_t>(2 * forms::kScreenRows + 2 + r)];
+    const auto row = static_cast<size_t>(r);
+    const std::u32string chars = forms::cp437::decodeUtf8(lines[row]);
+    const std::string& fg = lines[kRows + 1 + row];
+    const std::string& bg = lines[2 * kRows + 2 + row];
     for (int c = 0; c < forms::kScreenCols; ++c) {
       const auto i = static_cast<size_t>(c);
       if (fg[i] == '~') continue;
