@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         // As File > Open: a failed open shows its messages here and the editor goes on with
         // no file open.
         session.attach(desktop);
-        editor.openShipFile(cli::openChoiceFor(*outcome.file));
+        editor.openShipFile(cli::startChoiceFor(*outcome.file));
       }
       session.run(desktop);
     }

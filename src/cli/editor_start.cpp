@@ -1,5 +1,8 @@
 #include "cli/editor_start.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/file_system.h"
 
 namespace cli {
@@ -18,6 +21,23 @@ dialogs::FileChoice openChoiceFor(const std::string& path) {
   const size_t slash = absolute.find_last_of('/');
   if (!endsInSlash && absolute != "/")
     choice.nameBoxText = platform::toUpper(absolute.substr(slash + 1));
+  return choice;
+}
+
+dialogs::FileChoice startChoiceFor(const std::string& path) {
+  dialogs::FileChoice choice = openChoiceFor(path);
+  if (choice.directory.size() + path.size() < PATH_MAX || path.back() == '/') return choice;
+  // Each step is a short relative change of folder; a step that fails leaves the open to try
+  // the whole path and say why it cannot.
+  if (const size_t slash = path.find_last_of('/'); slash != std::string::npos) {
+    if (path[0] == '/' && !platform::setCurrentDirectory("/")) return choice;
+    for (size_t at = 0; at < slash;) {
+      const size_t end = std::min(path.find('/', at), slash);
+      if (end > at && !platform::setCurrentDirectory(path.substr(at, end - at))) return choice;
+      at = end + 1;
+    }
+  }
+  choice.directory.clear();
   return choice;
 }
 

@@ -453,10 +453,15 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
 std::string findFile(const std::string& dir, const std::string& name, std::string* error) {
   if (error) error->clear();
   if (name.empty() || name.find_first_of("/\\:*?") != std::string::npos) return {};
+  // A folder too deep to be named with its file in one path is searched as the current
+  // folder, when it is that, and the file named by its name alone.
+  const std::string here;
+  const std::string& in =
+      joinPath(dir, name).size() >= PATH_MAX && dir == currentDirectory() ? here : dir;
   // The exact spelling wins, found without reading the folder; a case twin is taken only from
   // a whole listing.
   std::string unreadable;
-  const std::string exact = joinPath(dir, name);
+  const std::string exact = joinPath(in, name);
   if (kindOf(exact, &unreadable) == Kind::File) return exact;
   if (!unreadable.empty()) {
     if (error) *error = unreadable;
@@ -465,11 +470,11 @@ std::string findFile(const std::string& dir, const std::string& name, std::strin
   const std::string wanted = toUpper(name);
   const std::vector<DirEntry> found =
       readEntries(
-          dir, [&](const std::string& entry) { return toUpper(entry) == wanted ? kFiles : 0u; },
+          in, [&](const std::string& entry) { return toUpper(entry) == wanted ? kFiles : 0u; },
           &unreadable, [&](const std::string& entry) { return entry == name; })
           .files;
   for (const DirEntry& e : found)
-    if (e.name == name) return joinPath(dir, e.name);
+    if (e.name == name) return joinPath(in, e.name);
   if (!unreadable.empty()) {
     if (error) *error = unreadable;
     return {};
@@ -478,7 +483,7 @@ std::string findFile(const std::string& dir, const std::string& name, std::strin
   // Of several case twins, the one a sorted listing shows first.
   const auto first = std::min_element(found.begin(), found.end(),
                                       [](const auto& a, const auto& b) { return a.name < b.name; });
-  return joinPath(dir, first->name);
+  return joinPath(in, first->name);
 }
 
 IoResult copyFile(const std::string& from, const std::string& to) {

@@ -46,8 +46,9 @@ FolderListing listFolder(const std::string& dir, const std::string& pattern);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
 // Searches dir for an ordinary file named `name` (case-insensitively). A name with a
-// directory part or a wildcard is never found. Returns the path on disk, or empty; empty with
-// the reason in `error` when the directory or the file's entry could not be read.
+// directory part or a wildcard is never found. Returns the path on disk (the name alone when
+// dir is the current directory and too deep for one path), or empty; empty with the reason in
+// `error` when the directory or the file's entry could not be read.
 std::string findFile(const std::string& dir, const std::string& name, std::string* error = nullptr);
 
 // Copies a file byte for byte in bounded memory, its holes kept; the target is created or
