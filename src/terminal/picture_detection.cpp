@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace terminal {
 namespace {
 
-constexpr std::string_view kAttributesStart = "\033[?";
+constexpr std::string_view kCsiStart = "\033[";
 constexpr std::string_view kKittyStart = "\033_G";
 constexpr std::string_view kStringEnd = "\033\\";
 
@@ -20,15 +21,33 @@ struct Scan {
   std::string other;  // bytes that answer nothing
 };
 
-bool attributesHaveSixel(std::string_view params) {
-  // The first parameter is the device class; the rest are features, 4 being sixel graphics.
-  size_t start = params.find(';');
-  while (start != std::string_view::npos) {
-    const size_t end = params.find(';', start + 1);
-    const std::string_view p = params.substr(
-        start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
-    if (p == "4") return true;
-    start = end;
+bool startsOrCut(std::string_view tail, std::string_view start) {
+  return tail.substr(0, start.size()) == start ||
+         (tail.size() < start.size() && start.substr(0, tail.size()) == tail);
+}
+
+// Takes a CSI answer into answers: the device attributes (ESC [ ? class ; features c, 4 being
+// sixel graphics), the text area (ESC [ 4 ; height ; width t), the cell (ESC [ 6 ; height ;
+// width t) and the sixel limit (ESC [ ? 2 ; 0 ; width ; height S). False for anything else.
+bool takeCsiAnswer(bool privateMark, const std::vector<int>& p, char final,
+                   TerminalAnswers& answers, Scan& scan) {
+  if (final == 'c' && privateMark) {
+    answers.answered = true;
+    for (size_t k = 1; k < p.size(); ++k) answers.sixel = answers.sixel || p[k] == 4;
+    scan.attributesDone = true;
+    return true;
+  }
+  if (final == 't' && !privateMark && p.size() == 3 && (p[0] == 4 || p[0] == 6)) {
+    (p[0] == 4 ? answers.areaHeight : answers.cellHeight) = p[1];
+    (p[0] == 4 ? answers.areaWidth : answers.cellWidth) = p[2];
+    return true;
+  }
+  if (final == 'S' && privateMark && p.size() >= 2 && p[0] == 2) {
+    if (p[1] == 0 && p.size() == 4) {
+      answers.graphicsWidth = p[2];
+      answers.graphicsHeight = p[3];
+    }
+    return true;
   }
   return false;
 }
@@ -41,26 +60,28 @@ Scan scanAnswers(std::string& input, TerminalAnswers& answers) {
   size_t i = 0;
   while (i < input.size()) {
     const std::string_view tail = std::string_view(input).substr(i);
-    if (tail.substr(0, kAttributesStart.size()) == kAttributesStart ||
-        (tail.size() < kAttributesStart.size() &&
-         kAttributesStart.substr(0, tail.size()) == tail)) {
-      size_t j = kAttributesStart.size();
+    if (startsOrCut(tail, kCsiStart)) {
+      size_t j = kCsiStart.size();
+      const bool privateMark = j < tail.size() && tail[j] == '?';
+      if (privateMark) ++j;
+      std::vector<int> params{0};
       while (j < tail.size() &&
-             (std::isdigit(static_cast<unsigned char>(tail[j])) || tail[j] == ';'))
+             (std::isdigit(static_cast<unsigned char>(tail[j])) || tail[j] == ';')) {
+        if (tail[j] == ';')
+          params.push_back(0);
+        else if (params.back() < 100000)
+          params.back() = params.back() * 10 + (tail[j] - '0');
         ++j;
+      }
       if (j >= tail.size()) {
         rest = tail;
         break;
       }
-      if (tail[j] == 'c') {
-        answers.answered = true;
-        answers.sixel = answers.sixel || attributesHaveSixel(tail.substr(3, j - 3));
-        scan.attributesDone = true;
+      if (takeCsiAnswer(privateMark, params, tail[j], answers, scan)) {
         i += j + 1;
         continue;
       }
-    } else if (tail.substr(0, kKittyStart.size()) == kKittyStart ||
-               (tail.size() < kKittyStart.size() && kKittyStart.substr(0, tail.size()) == tail)) {
+    } else if (startsOrCut(tail, kKittyStart)) {
       const size_t end = tail.find(kStringEnd);
       if (end == std::string_view::npos) {
         rest = tail;
@@ -96,9 +117,9 @@ bool equals(const char* value, std::string_view text) {
 
 }  // namespace
 
-TerminalAnswers askTerminal(QueryChannel& channel, int timeoutMs) {
+TerminalAnswers askTerminal(QueryChannel& channel, std::string_view queries, int timeoutMs) {
   TerminalAnswers answers;
-  if (!channel.write(kPictureQueries)) return answers;
+  if (!channel.write(queries)) return answers;
   const int64_t deadline = nowMs() + timeoutMs;
   std::string pending, other;
   for (;;) {
@@ -110,17 +131,21 @@ TerminalAnswers askTerminal(QueryChannel& channel, int timeoutMs) {
   }
   // What is left is a cut-off answer, dropped, unless it is too short to be one: a lone Esc
   // or Esc [ typed by the user.
-  if (pending.size() < kAttributesStart.size()) other += pending;
+  if (pending.size() <= kCsiStart.size()) other += pending;
   if (!other.empty()) channel.unread(other);
   return answers;
 }
 
+bool insideMultiplexer(const EnvironmentLookup& env) {
+  const char* term = env("TERM");
+  return env("TMUX") != nullptr || env("STY") != nullptr || startsWith(term, "screen") ||
+         startsWith(term, "tmux");
+}
+
 PictureMode choosePictureMode(const TerminalAnswers& answers, const EnvironmentLookup& env) {
   const char* term = env("TERM");
-  const bool multiplexer = env("TMUX") != nullptr || env("STY") != nullptr ||
-                           startsWith(term, "screen") || startsWith(term, "tmux");
   // A multiplexer answers for itself: images reach the screen only if it says it draws sixels.
-  if (multiplexer) return answers.sixel ? PictureMode::Sixel : PictureMode::Cells;
+  if (insideMultiplexer(env)) return answers.sixel ? PictureMode::Sixel : PictureMode::Cells;
   if (answers.kitty) return PictureMode::Kitty;
   const bool iterm =
       equals(env("TERM_PROGRAM"), "iTerm.app") || equals(env("LC_TERMINAL"), "iTerm2");

@@ -1,9 +1,5 @@
 #include "terminal/picture_view.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -72,8 +68,7 @@ std::string encodeWithChafa(const ChafaLibrary& chafa, const forms::IndexedPictu
         symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa.canvas_config_set_symbol_map(config, symbols);
   } else {
-    chafa.canvas_config_set_pixel_mode(
-        config, mode == PictureMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
+    chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
     chafa.canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   }
   ChafaCanvas* canvas = chafa.canvas_new(config);
@@ -90,21 +85,10 @@ std::string encodeWithChafa(const ChafaLibrary& chafa, const forms::IndexedPictu
   return out;
 }
 
-// The picture at a whole multiple of its size, or shrunk, within maxWidth x maxHeight.
-std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidth, int maxHeight,
-                               int& width, int& height) {
+// The picture at width x height: each pixel repeated at a whole multiple, or, shrunk, the
+// pixels it stands for with a one-pixel line surviving (black only where nothing else is).
+std::vector<uint8_t> scaledPixels(const forms::IndexedPicture& picture, int width, int height) {
   const int w = picture.width, h = picture.height;
-  const int factor = std::min(maxWidth / w, maxHeight / h);
-  if (factor >= 1) {
-    width = w * factor;
-    height = h * factor;
-  } else if (static_cast<int64_t>(maxWidth) * h <= static_cast<int64_t>(maxHeight) * w) {
-    width = maxWidth;
-    height = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(maxWidth) * h / w));
-  } else {
-    height = maxHeight;
-    width = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(maxHeight) * w / h));
-  }
   std::vector<uint8_t> out(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const int y0 = static_cast<int>(static_cast<int64_t>(y) * h / height);
@@ -112,7 +96,6 @@ std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidt
     for (int x = 0; x < width; ++x) {
       const int x0 = static_cast<int>(static_cast<int64_t>(x) * w / width);
       const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * w / width));
-      // A one-pixel line must survive shrinking: black only where nothing else is.
       std::array<int, 16> seen{};
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx)
@@ -122,6 +105,36 @@ std::vector<uint8_t> fitPixels(const forms::IndexedPicture& picture, int maxWidt
         if (seen[c] > seen[best] || (best == 0 && seen[c] > 0)) best = c;
       out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(best);
     }
+  }
+  return out;
+}
+
+// The scaled picture with padLeft x padTop black pixels before it.
+std::vector<uint8_t> placedPixels(const forms::IndexedPicture& picture, const PicturePlacement& at,
+                                  int& width, int& height) {
+  const std::vector<uint8_t> scaled = scaledPixels(picture, at.width, at.height);
+  width = at.width + at.padLeft;
+  height = at.height + at.padTop;
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < at.height; ++y)
+    std::copy_n(scaled.begin() + static_cast<ptrdiff_t>(y) * at.width, at.width,
+                out.begin() + static_cast<ptrdiff_t>(y + at.padTop) * width + at.padLeft);
+  return out;
+}
+
+std::string base64(const uint8_t* data, size_t size) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (size_t i = 0; i < size; i += 3) {
+    const uint32_t n = static_cast<uint32_t>(data[i]) << 16 |
+                       (i + 1 < size ? static_cast<uint32_t>(data[i + 1]) << 8 : 0) |
+                       (i + 2 < size ? data[i + 2] : 0);
+    out.push_back(kDigits[n >> 18 & 63]);
+    out.push_back(kDigits[n >> 12 & 63]);
+    out.push_back(i + 1 < size ? kDigits[n >> 6 & 63] : '=');
+    out.push_back(i + 2 < size ? kDigits[n & 63] : '=');
   }
   return out;
 }
@@ -146,37 +159,6 @@ std::string colourSequence(uint8_t fg, uint8_t bg, int colours) {
 
 std::string cursorTo(int row, int col) {
   return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
-
-void writeAll(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-}
-
-// Blocks for one key and discards it with whatever follows at once (the rest of an escape
-// sequence). The terminal is already in the session's raw mode: a single byte ends the read.
-void waitForKey() {
-  char buffer[64];
-  for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n >= 0 || errno != EINTR) break;
-  }
-  pollfd pending{STDIN_FILENO, POLLIN, 0};
-  while (poll(&pending, 1, 30) > 0 && (pending.revents & POLLIN)) {
-    if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
-  }
-}
-
-// Pixel size of one cell from the terminal, 10 x 20 when it does not say.
-void cellPixels(int cols, int rows, int& width, int& height) {
-  winsize ws{};
-  width = 10;
-  height = 20;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
-      cols > 0 && rows > 0) {
-    width = std::max(1, ws.ws_xpixel / cols);
-    height = std::max(1, ws.ws_ypixel / rows);
-  }
 }
 
 // The cell picture centred in the terminal, or the pixel picture as block symbols when it
@@ -221,14 +203,11 @@ CellSize pictureCells(int pictureWidth, int pictureHeight, int cols, int rows) {
   return {static_cast<int>(std::clamp<int64_t>(fitCols, 1, cols)), rows};
 }
 
-std::string encodeSixel(const forms::IndexedPicture& picture, int maxWidth, int maxHeight,
-                        std::string* error) {
-  if (!validPicture(picture) || maxWidth <= 0 || maxHeight <= 0) return {};
+namespace {
+
+std::string sixelOfPixels(std::vector<uint8_t> pixels, int width, int height, std::string* error) {
   const SixelLibrary* sixel = sixelLibrary(error);
   if (sixel == nullptr) return {};
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels = fitPixels(picture, maxWidth, maxHeight, width, height);
-
   // One register per colour used, in palette order.
   std::array<int, 16> registerOf{};
   registerOf.fill(-1);
@@ -259,6 +238,97 @@ std::string encodeSixel(const forms::IndexedPicture& picture, int maxWidth, int 
   return out;
 }
 
+bool validPlacement(const forms::IndexedPicture& picture, const PicturePlacement& at) {
+  return validPicture(picture) && at.width > 0 && at.height > 0 && at.padLeft >= 0 &&
+         at.padTop >= 0;
+}
+
+}  // namespace
+
+PicturePlacement placePicture(int pictureWidth, int pictureHeight, const PictureGeometry& where) {
+  PicturePlacement at;
+  const int cellWidth = std::max(1, where.cellWidth), cellHeight = std::max(1, where.cellHeight);
+  // The bottom row stays free by fitting the picture with one row less on either side.
+  const int roomHeight = where.bottomRowFree ? where.areaHeight - 2 * cellHeight : where.areaHeight;
+  int maxWidth = where.areaWidth, maxHeight = roomHeight;
+  if (where.limitWidth > 0) maxWidth = std::min(maxWidth, where.limitWidth);
+  if (where.limitHeight > 0) maxHeight = std::min(maxHeight, where.limitHeight);
+  if (pictureWidth <= 0 || pictureHeight <= 0 || maxWidth <= 0 || maxHeight <= 0) return at;
+  const int64_t w = pictureWidth, h = pictureHeight;
+  at.scale = std::min(maxWidth / pictureWidth, maxHeight / pictureHeight);
+  if (at.scale >= 1) {
+    at.width = pictureWidth * at.scale;
+    at.height = pictureHeight * at.scale;
+  } else if (maxWidth * h <= maxHeight * w) {
+    at.width = maxWidth;
+    at.height = static_cast<int>(std::max<int64_t>(1, maxWidth * h / w));
+  } else {
+    at.height = maxHeight;
+    at.width = static_cast<int>(std::max<int64_t>(1, maxHeight * w / h));
+  }
+  at.left = std::max(0, (where.areaWidth - at.width) / 2);
+  at.top = std::max(0, (where.areaHeight - at.height) / 2);
+  at.col = at.left / cellWidth;
+  at.row = at.top / cellHeight;
+  at.padLeft = at.left - at.col * cellWidth;
+  at.padTop = at.top - at.row * cellHeight;
+  if (where.limitWidth > 0 && at.width + at.padLeft > where.limitWidth) {
+    at.left -= at.padLeft;
+    at.padLeft = 0;
+  }
+  if (where.limitHeight > 0 && at.height + at.padTop > where.limitHeight) {
+    at.top -= at.padTop;
+    at.padTop = 0;
+  }
+  return at;
+}
+
+std::string encodeSixel(const forms::IndexedPicture& picture, int maxWidth, int maxHeight,
+                        std::string* error) {
+  if (!validPicture(picture) || maxWidth <= 0 || maxHeight <= 0) return {};
+  PicturePlacement at = placePicture(picture.width, picture.height,
+                                     PictureGeometry{maxWidth, maxHeight, 1, 1, 0, 0, false});
+  at.padLeft = at.padTop = 0;
+  return encodeSixel(picture, at, error);
+}
+
+std::string encodeSixel(const forms::IndexedPicture& picture, const PicturePlacement& placement,
+                        std::string* error) {
+  if (!validPlacement(picture, placement)) return {};
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels = placedPixels(picture, placement, width, height);
+  return sixelOfPixels(std::move(pixels), width, height, error);
+}
+
+std::string encodeKitty(const forms::IndexedPicture& picture, const PicturePlacement& placement) {
+  if (!validPlacement(picture, placement)) return {};
+  const std::vector<uint8_t> pixels = scaledPixels(picture, placement.width, placement.height);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(pixels.size() * 3);
+  for (uint8_t p : pixels) {
+    const graphics::Rgb& c = graphics::kVgaPalette[p & 15];
+    rgb.insert(rgb.end(), {c.r, c.g, c.b});
+  }
+  const std::string data = base64(rgb.data(), rgb.size());
+  // The protocol takes at most 4096 bytes of data per escape sequence.
+  constexpr size_t kChunk = 4096;
+  std::string out;
+  out.reserve(data.size() + data.size() / kChunk * 16 + 64);
+  for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+    out += "\033_G";
+    if (at == 0) {
+      out += "a=T,f=24,s=" + std::to_string(placement.width) +
+             ",v=" + std::to_string(placement.height) + ",X=" + std::to_string(placement.padLeft) +
+             ",Y=" + std::to_string(placement.padTop) + ",C=1,q=2,";
+    }
+    out += at + kChunk < data.size() ? "m=1;" : "m=0;";
+    out.append(data, at, kChunk);
+    out += "\033\\";
+    if (data.empty()) break;
+  }
+  return out;
+}
+
 std::string encodePicture(const forms::IndexedPicture& picture, PictureMode mode, int cols,
                           int rows, int cellWidth, int cellHeight, std::string* error) {
   if (!validPicture(picture) || cellWidth <= 0 || cellHeight <= 0) return {};
@@ -267,6 +337,13 @@ std::string encodePicture(const forms::IndexedPicture& picture, PictureMode mode
   if (mode == PictureMode::Cells) return {};
   if (mode == PictureMode::Sixel)
     return encodeSixel(picture, cells.cols * cellWidth, cells.rows * cellHeight, error);
+  if (mode == PictureMode::Kitty) {
+    PicturePlacement at =
+        placePicture(picture.width, picture.height,
+                     PictureGeometry{cells.cols * cellWidth, cells.rows * cellHeight, 1, 1});
+    at.padLeft = at.padTop = 0;
+    return encodeKitty(picture, at);
+  }
   const ChafaLibrary* chafa = chafaLibrary(error);
   if (chafa == nullptr) return {};
   return encodeWithChafa(*chafa, picture, mode, cells, cellWidth, cellHeight);
@@ -304,26 +381,53 @@ std::string encodeCells(const forms::CellPicture& picture, int top, int left, in
   return out;
 }
 
-void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerminal& terminal) {
+namespace {
+
+// The pixel image placed in the terminal, with the cursor move that starts it; empty when the
+// mode has none or its library is missing (the reason in message).
+std::string pixelOutput(const forms::IndexedPicture& picture, const PictureTerminal& terminal,
+                        std::string& message) {
   const int cols = terminal.cols, rows = terminal.rows;
+  std::string image;
+  if (terminal.mode == PictureMode::Iterm2) {
+    // The terminal fits the image to the cells itself: centred by cells.
+    const CellSize size = pictureCells(picture.width, picture.height, cols, std::max(1, rows - 1));
+    image = encodePicture(picture, terminal.mode, cols, std::max(1, rows - 1), terminal.cellWidth,
+                          terminal.cellHeight, &message);
+    if (image.empty()) return {};
+    return cursorTo(std::max(0, (rows - 1 - size.rows) / 2), std::max(0, (cols - size.cols) / 2)) +
+           image;
+  }
+  const bool sixel = terminal.mode == PictureMode::Sixel;
+  const PictureGeometry where{cols * terminal.cellWidth,
+                              rows * terminal.cellHeight,
+                              terminal.cellWidth,
+                              terminal.cellHeight,
+                              sixel ? terminal.limitWidth : 0,
+                              sixel ? terminal.limitHeight : 0,
+                              sixel};
+  const PicturePlacement at = placePicture(picture.width, picture.height, where);
+  image = sixel ? encodeSixel(picture, at, &message) : encodeKitty(picture, at);
+  if (image.empty()) return {};
+  return cursorTo(at.row, at.col) + image;
+}
+
+}  // namespace
+
+std::string pictureScreen(const forms::IndexedPicture& picture, const PictureTerminal& terminal) {
   std::string message;
   std::string image;
-  int imageLeft = 0;
-  if (terminal.mode != PictureMode::Cells && terminal.mode != PictureMode::Symbols) {
-    int cellWidth = 10, cellHeight = 20;
-    cellPixels(cols, rows, cellWidth, cellHeight);
-    // Pixel images keep one row free so the terminal does not scroll below them.
-    const CellSize size = pictureCells(picture.width, picture.height, cols, std::max(1, rows - 1));
-    image = encodePicture(picture, terminal.mode, cols, std::max(1, rows - 1), cellWidth,
-                          cellHeight, &message);
-    imageLeft = std::max(0, (cols - size.cols) / 2);
+  if (terminal.mode == PictureMode::Kitty) image = "\033_Ga=d,q=2\033\\";  // an earlier one
+  const bool pixels = terminal.mode != PictureMode::Cells && terminal.mode != PictureMode::Symbols;
+  if (pixels) {
+    image += pixelOutput(picture, terminal, message);
     if (!message.empty()) message = "Picture shown in characters: " + message + ".";
   }
-  const bool pixels = !image.empty();
-
-  std::string out = "\033[0m\033[2J\033[H\033[?25l";
-  if (pixels) {
-    out += cursorTo(0, imageLeft) + image;
+  // Black all over, the margins too (the terminal clears in the current background).
+  std::string out =
+      terminal.colours > 0 ? "\033[0;40m\033[2J\033[H\033[?25l" : "\033[0m\033[2J\033[H\033[?25l";
+  if (pixels && message.empty()) {
+    out += image;
   } else {
     out += cellOutput(picture, terminal, message);
   }
@@ -331,17 +435,29 @@ void showPictureUntilKey(const forms::IndexedPicture& picture, const PictureTerm
     // ASCII only, whatever the locale.
     for (char& c : message)
       if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
-    out += "\033[0m" + cursorTo(rows - 1, 0) + message.substr(0, static_cast<size_t>(cols));
+    out += "\033[0m" + cursorTo(terminal.rows - 1, 0) +
+           message.substr(0, static_cast<size_t>(std::max(0, terminal.cols)));
   }
   out += "\033[0m";
-  writeAll(out);
+  return out;
+}
 
-  waitForKey();
+std::string pictureScreenEnd(PictureMode mode) {
+  std::string out = "\033[0m\033[2J\033[?25h";
+  if (mode == PictureMode::Kitty) out += "\033_Ga=d,q=2\033\\";  // kitty keeps images until deleted
+  return out;
+}
 
-  std::string back = "\033[0m\033[2J\033[?25h";
-  if (pixels && terminal.mode == PictureMode::Kitty)
-    back += "\033_Ga=d\033\\";  // kitty keeps images until deleted
-  writeAll(back);
+PictureInput pictureInput(const InputEvent& event) {
+  if (const auto* key = std::get_if<forms::KeyEvent>(&event))
+    return key->keyCode == 'Z' && key->shift == forms::kCtrlBit ? PictureInput::Suspend
+                                                                : PictureInput::End;
+  if (const auto* mouse = std::get_if<forms::MouseEvent>(&event))
+    return mouse->kind == forms::MouseEvent::Kind::Press ||
+                   mouse->kind == forms::MouseEvent::Kind::DoubleClick
+               ? PictureInput::End
+               : PictureInput::Ignore;
+  return PictureInput::End;  // a paste is typing
 }
 
 }  // namespace terminal

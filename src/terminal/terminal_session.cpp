@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <variant>
 
 #include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
@@ -327,22 +328,71 @@ void TerminalSession::refresh() {
 
 // Asks the terminal once per run, at the first picture. Keys typed meanwhile go back into the
 // session's own input, in order.
-PictureMode TerminalSession::pictureMode() {
-  if (pictureMode_) return *pictureMode_;
+const TerminalAnswers& TerminalSession::pictureSupport() {
+  if (pictureAnswers_) return *pictureAnswers_;
+  const EnvironmentLookup env = [](const char* name) { return std::getenv(name); };
   TerminalAnswers answers;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     FdQueryChannel tty(STDIN_FILENO, STDOUT_FILENO,
                        [this](std::string_view bytes) { pushBackInput(bytes); });
-    answers = askTerminal(tty);
+    answers = askTerminal(tty, insideMultiplexer(env) ? kMultiplexerQueries : kPictureQueries);
   }
-  pictureMode_ = choosePictureMode(answers, [](const char* name) { return std::getenv(name); });
-  return *pictureMode_;
+  pictureMode_ = choosePictureMode(answers, env);
+  pictureAnswers_ = answers;
+  return *pictureAnswers_;
 }
 
+// The terminal as the picture finds it now: the cell size as the terminal said, else as the
+// kernel has it, else as the text area said at the start, else 10 x 20; a sixel no larger
+// than the terminal's limit, or xterm's 1000 x 1000 when it did not say.
+PictureTerminal TerminalSession::pictureTerminal() {
+  const TerminalAnswers& answers = pictureSupport();
+  PictureTerminal how{pictureMode_, utf8_, painter_->colourMode(), painter_->cols(),
+                      painter_->rows()};
+  winsize ws{};
+  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    how.cellWidth = answers.cellWidth;
+    how.cellHeight = answers.cellHeight;
+  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+             ws.ws_col > 0 && ws.ws_row > 0) {
+    how.cellWidth = std::max(1, ws.ws_xpixel / ws.ws_col);
+    how.cellHeight = std::max(1, ws.ws_ypixel / ws.ws_row);
+  } else if (answers.areaWidth > 0 && answers.areaHeight > 0) {
+    how.cellWidth = std::max(1, answers.areaWidth / how.cols);
+    how.cellHeight = std::max(1, answers.areaHeight / how.rows);
+  }
+  const bool limited = answers.graphicsWidth > 0 && answers.graphicsHeight > 0;
+  how.limitWidth = limited ? answers.graphicsWidth : 1000;
+  how.limitHeight = limited ? answers.graphicsHeight : 1000;
+  return how;
+}
+
+// The picture is shown inside the session's own loop: its bytes go out like a frame, the
+// input comes through the decoder, and a resize or a stop sends it again. Mouse events that
+// came before it was shown were meant for the text screen.
 void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) {
-  const PictureTerminal how{pictureMode(), utf8_, painter_->colourMode(), painter_->cols(),
-                            painter_->rows()};
-  terminal::showPictureUntilKey(picture, how);
+  std::erase_if(queue_,
+                [](const InputEvent& e) { return std::holds_alternative<forms::MouseEvent>(e); });
+  pictureSupport();
+  shownPicture_ = &picture;
+  pictureStale_ = true;
+  for (;;) {
+    if (pictureStale_) {
+      pictureStale_ = false;
+      writeAll(STDOUT_FILENO, pictureScreen(picture, pictureTerminal()));
+    }
+    if (queue_.empty()) {
+      waitForInput();
+      continue;
+    }
+    const InputEvent event = std::move(queue_.front());
+    queue_.pop_front();
+    const PictureInput action = pictureInput(event);
+    if (action == PictureInput::End) break;
+    if (action == PictureInput::Suspend) suspend();
+  }
+  shownPicture_ = nullptr;
+  writeAll(STDOUT_FILENO, pictureScreenEnd(pictureMode_));
   painter_->invalidate();
   paint();
 }
@@ -377,7 +427,7 @@ int TerminalSession::msUntilNextDeadline() const {
     until = lastByteMs_ + kPasteIdleMs - now;
   else if (decoder_.waiting())
     until = lastByteMs_ + kEscapeDelayMs - now;
-  if (const auto change = surface_->nextChange()) {
+  if (const auto change = surface_ ? surface_->nextChange() : std::nullopt) {
     const auto left = *change - std::chrono::steady_clock::now();
     // Rounded up, so the wake-up finds the change due rather than a millisecond early.
     const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -444,6 +494,7 @@ void TerminalSession::applySize() {
   if (rows != painter_->rows()) prepareRestore(painter_->codes(), rows);
   painter_->setSize(rows, cols);
   painter_->invalidate();
+  pictureStale_ = true;
 }
 
 void TerminalSession::suspend() {
@@ -460,7 +511,7 @@ void TerminalSession::suspend() {
 // now, everything redrawn.
 void TerminalSession::reenter() {
   enterRawMode();
-  paint();
+  if (shownPicture_ == nullptr) paint();  // a picture is sent again by its own loop
 }
 
 void TerminalSession::paint() {

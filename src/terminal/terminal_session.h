@@ -16,6 +16,7 @@
 #include "forms/host.h"
 #include "terminal/input_router.h"
 #include "terminal/key_decoder.h"
+#include "terminal/picture_detection.h"
 #include "terminal/picture_view.h"
 #include "terminal/screen_painter.h"
 
@@ -67,7 +68,9 @@ class TerminalSession : public forms::FrontEnd {
   void reenter();
   void queue(std::vector<InputEvent> events);
   void enterRawMode();
-  PictureMode pictureMode();
+  // What the terminal can show, asked of it at the first picture of the run.
+  const TerminalAnswers& pictureSupport();
+  PictureTerminal pictureTerminal();
 
   forms::Surface* surface_ = nullptr;
   std::unique_ptr<InputRouter> router_;
@@ -76,7 +79,11 @@ class TerminalSession : public forms::FrontEnd {
   int64_t lastByteMs_ = 0;
   bool utf8_ = true;
   std::unique_ptr<ScreenPainter> painter_;  // holds the terminal's codes too
-  std::optional<PictureMode> pictureMode_;
+  std::optional<TerminalAnswers> pictureAnswers_;
+  PictureMode pictureMode_ = PictureMode::Cells;
+  // The picture on the screen, if one is: a resize or a stop sends it again.
+  const forms::IndexedPicture* shownPicture_ = nullptr;
+  bool pictureStale_ = false;
 };
 
 }  // namespace terminal
