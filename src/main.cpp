@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -12,10 +13,17 @@
 #include "version.h"
 
 int main(int argc, char** argv) {
-  // Without arguments the editor starts at once: the option parser is not even touched.
+  // The editor alone, or with a file whose name has a dot or a slash (no command has either),
+  // starts at once, and --version answers at once: the option parser is not even touched.
   cli::CommandLineOutcome outcome;
   outcome.startEditor = true;
-  if (argc > 1) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("varkel-editor " VARKEL_EDITOR_VERSION "\n", stdout);
+    return 0;
+  }
+  if (argc == 2 && argv[1][0] != '-' && std::strpbrk(argv[1], "./") != nullptr) {
+    outcome.file = argv[1];
+  } else if (argc > 1) {
     cli::CommandLineOptions options;
     options.version = VARKEL_EDITOR_VERSION;
     options.in = &std::cin;
