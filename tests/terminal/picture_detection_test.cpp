@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace terminal {
 namespace {
@@ -84,6 +85,68 @@ TEST(PictureDetectionTest, AnswersOfTheTerminal) {
     // Bounded by the timeout, with room for a loaded machine; never waiting for a key.
     EXPECT_LT(waited, std::chrono::seconds(2)) << c.name;
     EXPECT_EQ(std::string(kPictureQueries), terminal.queries) << c.name;
+  }
+}
+
+// The pixel sizes and the sixel limit, as xterm answers them, among keys typed meanwhile;
+// inside a multiplexer only the device attributes are asked.
+TEST(PictureDetectionTest, SizesAndLimitAnswered) {
+  struct Case {
+    const char* name;
+    std::string_view queries;
+    std::string reply;
+    std::vector<int> sizes;  // area, cell, limit: width and height each
+    std::string givenBack;
+  } const cases[] = {
+      {"xterm",
+       kPictureQueries,
+       "\033[4;650;720t\033[6;13;6t\033[?2;0;1000;1000S\033[?63;4c",
+       {720, 650, 6, 13, 1000, 1000},
+       ""},
+      {"limit refused", kPictureQueries, "\033[?2;3;0S\033[?63;4c", {0, 0, 0, 0, 0, 0}, ""},
+      {"keys between",
+       kPictureQueries,
+       "\033[6;20;10ta\033[1;5A\033[?62c",
+       {0, 0, 10, 20, 0, 0},
+       "a\033[1;5A"},
+      {"multiplexer", kMultiplexerQueries, "\033[?62;4c", {0, 0, 0, 0, 0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal terminal;
+    std::string givenBack;
+    FdQueryChannel channel(terminal.slave(), terminal.slave(),
+                           [&](std::string_view bytes) { givenBack += bytes; });
+    terminal.answer(c.reply);
+    const TerminalAnswers a = askTerminal(channel, c.queries);
+    EXPECT_TRUE(a.answered) << c.name;
+    EXPECT_EQ(std::vector<int>({a.areaWidth, a.areaHeight, a.cellWidth, a.cellHeight,
+                                a.graphicsWidth, a.graphicsHeight}),
+              c.sizes)
+        << c.name;
+    EXPECT_EQ(givenBack, c.givenBack) << c.name;
+    EXPECT_EQ(terminal.queries, std::string(c.queries)) << c.name;
+  }
+  EXPECT_EQ(std::string(kMultiplexerQueries), "\033[c");
+  EXPECT_EQ(std::string(kPictureQueries),
+            "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[14t\033[16t\033[?2;1S\033[c");
+}
+
+TEST(PictureDetectionTest, MultiplexersByTheirEnvironment) {
+  using Env = std::map<std::string, std::string>;
+  const std::pair<Env, bool> cases[] = {
+      {{{"TMUX", "/tmp/tmux-0/default,1,0"}, {"TERM", "xterm-256color"}}, true},
+      {{{"STY", "123.pts-0.host"}}, true},
+      {{{"TERM", "screen.xterm-256color"}}, true},
+      {{{"TERM", "tmux-256color"}}, true},
+      {{{"TERM", "xterm-256color"}}, false},
+      {{}, false},
+  };
+  for (const auto& [env, inside] : cases) {
+    EXPECT_EQ(insideMultiplexer([&](const char* name) -> const char* {
+                auto it = env.find(name);
+                return it == env.end() ? nullptr : it->second.c_str();
+              }),
+              inside);
   }
 }
 

@@ -141,6 +141,106 @@ TEST(PictureViewTest, EmptyOrBrokenPicturesGiveNothing) {
   EXPECT_EQ(encodePicture(solidPicture(10, 10, 1), PictureMode::Symbols, 0, 25), "");
 }
 
+// Text areas and cells in pixels, sixel limits, whether the bottom row stays free: the
+// largest whole multiple of 640 x 480 that fits, centred, and where it starts in cells.
+TEST(PicturePlacementTest, LargestWholeMultipleCentred) {
+  struct Case {
+    const char* name;
+    PictureGeometry where;
+    PicturePlacement want;
+  } const cases[] = {
+      {"xterm 120 x 50, 6 x 13 cells, sixel",
+       {720, 650, 6, 13, 1000, 1000, true},
+       {1, 640, 480, 40, 85, 6, 6, 4, 7}},
+      {"xterm 216 x 83: 2x passes the 1000 x 1000 limit",
+       {1296, 1079, 6, 13, 1000, 1000, true},
+       {1, 640, 480, 328, 299, 23, 54, 4, 0}},
+      {"the same without a limit (kitty)",
+       {1296, 1079, 6, 13, 0, 0, false},
+       {2, 1280, 960, 8, 59, 4, 1, 2, 7}},
+      {"a 4K screen", {3840, 2160, 1, 1, 0, 0, false}, {4, 2560, 1920, 640, 120, 120, 640, 0, 0}},
+      {"80 x 25 of 9 x 18: shrunk to the height",
+       {720, 450, 9, 18, 0, 0, false},
+       {0, 600, 450, 60, 0, 0, 6, 6, 0}},
+      {"the offset into the cell would pass the limit: dropped",
+       {1296, 1079, 6, 13, 642, 1000, true},
+       {1, 640, 480, 324, 299, 23, 54, 0, 0}},
+      {"the bottom row just free at 1x",
+       {640, 520, 10, 20, 0, 0, true},
+       {1, 640, 480, 0, 20, 1, 0, 0, 0}},
+      {"a pixel less: shrunk", {640, 519, 10, 20, 0, 0, true}, {0, 638, 479, 1, 20, 1, 0, 1, 0}},
+      {"no area", {0, 0, 10, 20, 0, 0, false}, {}},
+  };
+  for (const auto& c : cases) {
+    const PicturePlacement at = placePicture(640, 480, c.where);
+    const PicturePlacement& w = c.want;
+    EXPECT_EQ(std::vector<int>({at.scale, at.width, at.height, at.left, at.top, at.row, at.col,
+                                at.padLeft, at.padTop}),
+              std::vector<int>(
+                  {w.scale, w.width, w.height, w.left, w.top, w.row, w.col, w.padLeft, w.padTop}))
+        << c.name;
+  }
+}
+
+// Kitty gets the palette pixels as they are, scaled here: red (AA 00 00) and white, each
+// doubled, from the cell with the offset into it, in one piece of base64.
+TEST(KittyTest, ExactPixelsScaledByAWholeFactor) {
+  forms::IndexedPicture picture{2, 1, {4, 15}, {}};
+  PicturePlacement at;
+  at.scale = 2;
+  at.width = 4;
+  at.height = 2;
+  at.padLeft = 1;
+  at.padTop = 2;
+  EXPECT_EQ(encodeKitty(picture, at),
+            "\033_Ga=T,f=24,s=4,v=2,X=1,Y=2,C=1,q=2,m=0;"
+            "qgAAqgAA////////qgAAqgAA////////\033\\");
+}
+
+// More than 4096 bytes of base64 go in pieces: 1025 black pixels are 4100.
+TEST(KittyTest, LongImagesGoInPieces) {
+  forms::IndexedPicture picture{1025, 1, std::vector<uint8_t>(1025, 0), {}};
+  PicturePlacement at;
+  at.scale = 1;
+  at.width = 1025;
+  at.height = 1;
+  EXPECT_EQ(encodeKitty(picture, at), "\033_Ga=T,f=24,s=1025,v=1,X=0,Y=0,C=1,q=2,m=1;" +
+                                          std::string(4096, 'A') + "\033\\\033_Gm=0;AAAA\033\\");
+}
+
+// The sixel starts with the offset into its cell as black pixels: two columns, one row.
+TEST(SixelTest, PaddedToItsPixelInTheCell) {
+  forms::IndexedPicture picture{1, 1, {15}, {}};
+  PicturePlacement at;
+  at.scale = 1;
+  at.width = 1;
+  at.height = 1;
+  at.padLeft = 2;
+  at.padTop = 1;
+  const std::string out = encodeSixel(picture, at);
+  EXPECT_NE(out.find("\"1;1;3;2"), std::string::npos) << out;  // 3 x 2 pixels
+}
+
+TEST(PictureInputTest, KeysAndPressesEndIt) {
+  using K = forms::MouseEvent::Kind;
+  const struct {
+    const char* name;
+    InputEvent event;
+    PictureInput want;
+  } cases[] = {
+      {"a letter", forms::KeyEvent{'A', 0, 'a'}, PictureInput::End},
+      {"Esc", forms::KeyEvent{forms::key::kEscape, 0, 0}, PictureInput::End},
+      {"Ctrl+Z", forms::KeyEvent{'Z', forms::kCtrlBit, 0}, PictureInput::Suspend},
+      {"a press", forms::MouseEvent{K::Press, 3, 4}, PictureInput::End},
+      {"a double click", forms::MouseEvent{K::DoubleClick, 3, 4}, PictureInput::End},
+      {"a release", forms::MouseEvent{K::Release, 3, 4}, PictureInput::Ignore},
+      {"the wheel", forms::MouseEvent{K::WheelDown, 3, 4}, PictureInput::Ignore},
+      {"a paste", PasteEvent{"x"}, PictureInput::End},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(pictureInput(c.event)), static_cast<int>(c.want)) << c.name;
+}
+
 TEST(TerminalSessionTest, ScreenIsCentredOrReportedTooSmall) {
   struct Case {
     int rows, cols;
