@@ -278,6 +278,7 @@ TEST(TerminalSessionTest, TheModesAreOnWhileItRunsAndOffAfterEachWayOut) {
     const char* way;
     std::function<void()> body;
     std::string_view keys;
+    bool byExit = false;  // std::exit(), with the session left open
   } ways[] = {
       {"the session ends", [] { runKeyCounter("ready", 0, 0, 1); }, "q"},
       {"exit() while it runs",
@@ -288,7 +289,7 @@ TEST(TerminalSessionTest, TheModesAreOnWhileItRunsAndOffAfterEachWayOut) {
          auto* session = new TerminalSession;  // never destroyed: the exit hook restores
          session->run(surface);
        },
-       "x"},
+       "x", true},
       {"suspend", [] { runKeyCounter("ready", 0, 0, 1); }, "\x1a"},
   };
   for (const auto& w : ways) {
@@ -312,7 +313,12 @@ TEST(TerminalSessionTest, TheModesAreOnWhileItRunsAndOffAfterEachWayOut) {
       child.type("q");
     }
     const int status = child.finish();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    // After an exit() a sanitizer's leak check, which comes after the session's exit hook, may
+    // find what the test process had left behind before the fork, and end with status 1.
+    if (!w.byExit) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     expectSessionModes(child.output(), false);
   }
 }
