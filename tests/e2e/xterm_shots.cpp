@@ -106,7 +106,8 @@ int writeRack(const char* releaseCode, const char* seedText, const char* out) {
   const shipdata::ReleaseInfo* release = shipdata::releaseByCode(releaseCode);
   if (!release) throw std::runtime_error(std::string("unknown release ") + releaseCode);
   const auto seed = static_cast<uint32_t>(std::stoul(seedText));
-  const auto& ship0 = testsupport::sampleRackTable(*release, seed).at(0);
+  const auto ship0 =
+      testsupport::sampleRackTable(*release, seed).at(0);  // a copy: the table is a temporary
   std::array<graphics::RackXYZ, graphics::kRackCount> racks{};
   for (size_t r = 0; r < racks.size(); ++r) racks[r] = {ship0[r].x, ship0[r].y, ship0[r].z};
   graphics::Canvas canvas;
