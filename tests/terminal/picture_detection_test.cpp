@@ -141,8 +141,9 @@ TEST(PictureDetectionTest, MultiplexersByTheirEnvironment) {
       {{{"TERM", "xterm-256color"}}, false},
       {{}, false},
   };
-  for (const auto& [env, inside] : cases) {
-    EXPECT_EQ(insideMultiplexer([&](const char* name) -> const char* {
+  for (const auto& [given, inside] : cases) {
+    const Env& env = given;  // a lambda may not capture a structured binding in C++20
+    EXPECT_EQ(insideMultiplexer([&env](const char* name) -> const char* {
                 auto it = env.find(name);
                 return it == env.end() ? nullptr : it->second.c_str();
               }),
