@@ -58,7 +58,8 @@ void expectOneErrorLine(const Outcome& r, const std::string& start, const std::s
 // Every document that cannot be applied, with and without --dry-run: status 2, one line
 // naming the document and the reason, and the ship file as it was.
 TEST(ModderCallsTest, ABadDocumentIsOneLineAndNothingIsWritten) {
-  const std::string hugeName(10'000'000, 'A');
+  // A 10 MB text on purpose: the error line must still be short.
+  const std::string hugeName(10'000'000, 'A');  // NOLINT(bugprone-string-constructor)
   const struct {
     const char* what;
     std::string document;
