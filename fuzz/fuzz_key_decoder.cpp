@@ -1,9 +1,12 @@
 // The terminal input decoder: raw bytes as the terminal sends them, whole and as a stream of
-// reads with escape delays between some of them (keys, mouse reports, bracketed paste).
-// Input: the first byte picks the read sizes; the rest are the bytes.
+// reads with escape delays between some of them (keys, mouse reports, bracketed paste, answers
+// and control strings), in a UTF-8 locale or another. Without a delay the reads give the events
+// of the whole input.
+// Input: the first byte picks the read sizes, the delays and the locale; the rest are the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,20 +38,25 @@ void check(const std::vector<terminal::InputEvent>& events) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t shape = data[0];
+  const bool utf8 = (shape & 0x20) == 0;
+  const bool delays = (shape & 0x10) != 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  check(terminal::decodeBytes(bytes));
+  const std::vector<terminal::InputEvent> whole = terminal::decodeBytes(bytes, utf8);
+  check(whole);
 
-  terminal::InputDecoder decoder;
+  terminal::InputDecoder decoder(utf8);
   const size_t step = 1 + (shape & 15);
   static std::vector<terminal::InputEvent> events;  // one buffer for every read
+  events.clear();
   for (size_t at = 0; at < bytes.size(); at += step) {
-    events.clear();
     decoder.feed(bytes.substr(at, step), events);
-    check(events);
-    if ((shape & 0x10) && (at / step) % 3 == 0) check(decoder.expire());
+    if (delays && (at / step) % 3 == 0)
+      for (auto& event : decoder.expire()) events.push_back(std::move(event));
   }
-  check(decoder.finish());
+  for (auto& event : decoder.finish()) events.push_back(std::move(event));
+  check(events);
   FUZZ_CHECK(!decoder.waiting() && !decoder.inPaste());
+  if (!delays) FUZZ_CHECK(events == whole);
 
   terminal::ClickTracker clicks;
   int64_t now = 0;

@@ -1,9 +1,12 @@
 // The decoder's driver: it keeps the bytes of a read that are not decoded yet, cuts them into
-// items (typed characters: typed_text.cpp; what follows an ESC: key_sequences.cpp and
-// mouse_reports.cpp) and hands an open paste its bytes (paste.cpp). An item cut by the end of
-// a read waits for the next read, with how far its scan got.
+// items (typed characters and meta keys: typed_text.cpp; what follows an ESC: key_sequences.cpp,
+// mouse_reports.cpp and control_strings.cpp) and hands an open paste its bytes (paste.cpp). An
+// item cut by the end of a read waits for the next read, with how far its scan got.
 #include "terminal/key_decoder.h"
 
+#include <charconv>
+#include <cstring>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -12,6 +15,17 @@
 namespace terminal {
 
 using detail::SequenceScan;
+
+int escapeDelayMs(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeDelayMs;
+  const char* end = escdelay + std::strlen(escdelay);
+  unsigned long long ms = 0;
+  const auto [stop, error] = std::from_chars(escdelay, end, ms);
+  if (stop != end) return kDefaultEscapeDelayMs;  // not a whole number
+  if (error == std::errc::result_out_of_range || ms > kLongestEscapeDelayMs)
+    return kLongestEscapeDelayMs;
+  return static_cast<int>(ms);
+}
 
 std::vector<InputEvent> InputDecoder::feed(std::string_view bytes) {
   std::vector<InputEvent> out;
@@ -59,8 +73,12 @@ void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
       ++pos;
       continue;
     }
-    detail::Step step = s[pos] == detail::kEsc ? detail::escapeAt(s, pos, final, scan_)
-                                               : detail::typedAt(s, pos, false);
+    const detail::Reading how{final, utf8_};
+    const auto byte = static_cast<uint8_t>(s[pos]);
+    detail::Step step = byte == detail::kEsc ? detail::escapeAt(s, pos, how, scan_)
+                        : !utf8_ && detail::c1StringIntro(byte)
+                            ? detail::stringAt(s, pos, how, scan_)
+                            : detail::typedAt(s, pos, false, how);
     if (step.cut) {
       if (!final) {
         cut = true;
@@ -83,8 +101,8 @@ void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
   pending_.erase(0, pos);
 }
 
-std::vector<InputEvent> decodeBytes(std::string_view bytes) {
-  InputDecoder decoder;
+std::vector<InputEvent> decodeBytes(std::string_view bytes, bool utf8) {
+  InputDecoder decoder(utf8);
   std::vector<InputEvent> out = decoder.feed(bytes);
   for (auto& event : decoder.finish()) out.push_back(std::move(event));
   return out;

@@ -1,6 +1,10 @@
 // Key sequences: what follows an ESC. CSI ("ESC [") and SS3 ("ESC O") keys in the xterm, tmux,
-// rxvt and Linux console forms, Alt as an ESC before a key, and a lone Esc. Mouse reports and
-// the paste start are CSI sequences too; they are told apart here and decoded elsewhere.
+// screen, kitty, mlterm, rxvt and Linux console forms, the keypad in application mode, Alt as an
+// ESC before a key, and a lone Esc. Mouse reports, the paste start and control strings start
+// with ESC too; they are told apart here and decoded elsewhere. A CSI sequence is read by
+// ECMA-48's grammar (parameter bytes, intermediate bytes, a final byte), so that one no key
+// sends (sub-parameters, intermediates, a terminal's answer) is dropped whole.
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -21,6 +25,18 @@ int modifierBits(int digit) {
 }
 
 namespace detail {
+
+void restartScan(SequenceScan& scan, SequenceScan::Kind kind, size_t start) {
+  scan.kind = kind;
+  scan.start = scan.end = start;
+  scan.complete = scan.cut = false;
+  scan.privateMark = scan.final = 0;
+  scan.params.clear();
+  scan.value = 0;
+  scan.any = false;
+  scan.unknown = scan.intermediate = false;
+}
+
 namespace {
 
 // The key of a CSI or SS3 final byte: cursor keys, Home, End, F1-F4.
@@ -67,7 +83,38 @@ std::optional<int> rxvtCursorKey(char final) {
   }
 }
 
-// The key of "CSI n ~". 25-34 are the terminals' F13-F20, which stand for Shift+F1-F8.
+// The keypad in application mode, as xterm and rxvt send it after SS3: digits, operators,
+// Enter, Tab and space.
+std::optional<KeyEvent> keypadKey(char final) {
+  if (final >= 'p' && final <= 'y') return asciiKey(static_cast<uint8_t>('0' + (final - 'p')));
+  switch (final) {
+    case 'j':
+      return asciiKey('*');
+    case 'k':
+      return asciiKey('+');
+    case 'l':
+      return asciiKey(',');
+    case 'm':
+      return asciiKey('-');
+    case 'n':
+      return asciiKey('.');
+    case 'o':
+      return asciiKey('/');
+    case 'X':
+      return asciiKey('=');
+    case ' ':
+      return asciiKey(' ');
+    case 'M':
+      return plainKey(key::kEnter);
+    case 'I':
+      return plainKey(key::kTab);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key of "CSI n ~". 25-34 are the F13-F20 of rxvt and the Linux console: their Shift+F3 to
+// Shift+F10 (Shift adds ten there, so Shift+F1 and Shift+F2 send F11 and F12, 23~ and 24~).
 std::optional<KeyEvent> tildeKey(int n) {
   switch (n) {
     case 1:
@@ -101,58 +148,64 @@ std::optional<KeyEvent> tildeKey(int n) {
       return plainKey(key::kF10 + n - 22);
     case 25:
     case 26:
-      return plainKey(key::kF1 + n - 25, forms::kShiftBit);
+      return plainKey(key::kF3 + n - 25, forms::kShiftBit);
     case 28:
     case 29:
-      return plainKey(key::kF3 + n - 28, forms::kShiftBit);
+      return plainKey(key::kF5 + n - 28, forms::kShiftBit);
     case 31:
     case 32:
     case 33:
     case 34:
-      return plainKey(key::kF5 + n - 31, forms::kShiftBit);
+      return plainKey(key::kF7 + n - 31, forms::kShiftBit);
     default:
       return std::nullopt;
   }
 }
 
-// A fresh scan from start (the parameter list keeps its memory).
-void restart(SequenceScan& scan, SequenceScan::Kind kind, size_t start) {
-  scan.kind = kind;
-  scan.start = scan.end = start;
-  scan.complete = scan.cut = false;
-  scan.privateMark = scan.final = 0;
-  scan.params.clear();
-  scan.value = 0;
-  scan.any = false;
+void complete(SequenceScan& csi, char final, size_t end) {
+  if (csi.any || !csi.params.empty()) csi.params.push_back(csi.any ? csi.value : 0);
+  csi.final = final;
+  csi.complete = true;
+  csi.end = end;
 }
 
-// Parses "ESC [" parameters and final byte starting at the index after '['. rxvt ends
-// Shift-modified editing keys with '$', which counts as a final here. A scan that reached the
-// end of the bytes goes on from there when called again for the same start with more bytes.
+// Parses "ESC [" parameters, intermediates and final byte starting at the index after '['.
+// rxvt ends Shift-modified editing keys with '$' (an intermediate byte by the standard), which
+// counts as a final after at most one parameter; after two (a mode report, "CSI 4;1 $ y") it is
+// an intermediate. A scan that reached the end of the bytes goes on from there when called
+// again for the same start with more bytes. A control byte, DEL, a byte from 0x80 up or
+// kSequenceLimit bytes without a final end the scan: not a sequence, given up at that byte.
 void scanCsi(std::string_view s, size_t start, SequenceScan& csi) {
   if (csi.kind != SequenceScan::Kind::Csi || csi.start != start || csi.complete) {
-    restart(csi, SequenceScan::Kind::Csi, start);
-    if (start < s.size() && (s[start] == '<' || s[start] == '?' || s[start] == '>'))
-      csi.privateMark = s[csi.end++];
+    restartScan(csi, SequenceScan::Kind::Csi, start);
+    if (start < s.size() && s[start] >= '<' && s[start] <= '?') csi.privateMark = s[csi.end++];
   }
+  const size_t limit = std::min(s.size(), start + kSequenceLimit);
   size_t pos = csi.end;
-  for (; pos < s.size(); ++pos) {
+  for (; pos < limit; ++pos) {
     const char c = s[pos];
-    if (c >= '0' && c <= '9') {
+    if (c >= 0x40 && c <= 0x7E) {
+      complete(csi, c, pos + 1);
+      return;
+    }
+    if (c < 0x20 || c > 0x7E) break;  // not a sequence: give up at this byte
+    if (c <= 0x2F) {
+      if (c == '$' && !csi.privateMark && !csi.intermediate && !csi.unknown && csi.params.empty()) {
+        complete(csi, c, pos + 1);
+        return;
+      }
+      csi.intermediate = csi.unknown = true;
+    } else if (csi.intermediate) {
+      csi.unknown = true;  // a parameter byte after an intermediate
+    } else if (c >= '0' && c <= '9') {
       if (csi.value < 100000) csi.value = csi.value * 10 + (c - '0');
       csi.any = true;
-    } else if (c == ';') {
+    } else if (c == ';' && csi.params.size() < 16) {
       csi.params.push_back(csi.any ? csi.value : 0);
       csi.value = 0;
       csi.any = false;
-    } else if ((c >= 0x40 && c <= 0x7E) || (c == '$' && !csi.privateMark)) {
-      if (csi.any || !csi.params.empty()) csi.params.push_back(csi.any ? csi.value : 0);
-      csi.final = c;
-      csi.complete = true;
-      csi.end = pos + 1;
-      return;
-    } else if (c < 0x20 || c > 0x7E || csi.params.size() > 16) {
-      break;  // not a sequence: give up at this byte
+    } else {
+      csi.unknown = true;  // ':' sub-parameters, a late private mark, a 17th parameter
     }
   }
   csi.cut = pos >= s.size();
@@ -164,8 +217,9 @@ int param(const SequenceScan& csi, size_t index, int fallback) {
 }
 
 std::optional<ItemEvent> csiEvent(const SequenceScan& csi) {
+  if (csi.unknown) return std::nullopt;
   if (csi.privateMark == '<') return sgrMouseEvent(csi);
-  if (csi.privateMark) return std::nullopt;
+  if (csi.privateMark) return std::nullopt;  // answers: device attributes, modes, kitty
   const int mods = modifierBits(param(csi, 1, 1));
   switch (csi.final) {
     case 'Z':
@@ -188,7 +242,11 @@ std::optional<ItemEvent> csiEvent(const SequenceScan& csi) {
   if (csi.params.empty())
     if (auto code = rxvtCursorKey(csi.final)) return plainKey(*code, forms::kShiftBit);
   auto code = finalKey(csi.final);
-  if (!code) return std::nullopt;
+  if (!code || csi.params.size() > 2) return std::nullopt;
+  // "CSI row ; column R" is a cursor position report. xterm's modified F3 has the same form
+  // with row 1 and a modifier as the column: only that one is a key.
+  if (csi.final == 'R' && csi.params.size() == 2 && (csi.params[0] != 1 || mods == 0))
+    return std::nullopt;
   return plainKey(*code, mods);
 }
 
@@ -196,70 +254,75 @@ std::optional<ItemEvent> csiEvent(const SequenceScan& csi) {
 // last one. Kept like a CSI scan when the bytes end inside them.
 void scanSs3Digits(std::string_view s, size_t start, SequenceScan& scan) {
   if (scan.kind != SequenceScan::Kind::Ss3 || scan.start != start)
-    restart(scan, SequenceScan::Kind::Ss3, start);
-  while (scan.end < s.size() && s[scan.end] >= '0' && s[scan.end] <= '9')
+    restartScan(scan, SequenceScan::Kind::Ss3, start);
+  const size_t limit = std::min(s.size(), start + kSequenceLimit);
+  while (scan.end < limit && s[scan.end] >= '0' && s[scan.end] <= '9')
     scan.value = modifierBits(s[scan.end++] - '0');
   scan.cut = scan.end >= s.size();
 }
 
 // "ESC [" at pos and at least one byte after it: the Linux console's F1-F5, an X10 mouse
-// report, or a CSI sequence (keys, an SGR mouse report, the paste start).
-Step csiAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
+// report, or a CSI sequence (keys, an SGR mouse report, the paste start, an answer).
+Step csiAt(std::string_view s, size_t pos, Reading how, SequenceScan& scan) {
   const size_t n = s.size();
   const char third = s[pos + 2];
-  if (third == 'M') return x10MouseAt(s, pos, final);
+  if (third == 'M') return x10MouseAt(s, pos, how.final);
   if (third == '[') {  // Linux console F1-F5: ESC [ [ A..E
-    if (pos + 3 >= n) return final ? done(n) : cutAt(n);
+    if (pos + 3 >= n) return how.final ? done(n) : cutAt(n);
     const char letter = s[pos + 3];
     if (letter >= 'A' && letter <= 'E') return done(pos + 4, plainKey(key::kF1 + letter - 'A'));
     return done(pos + 4);
   }
   scanCsi(s, pos + 2, scan);
   const SequenceScan& csi = scan;
-  if (!csi.complete) return csi.cut && !final ? cutAt(n) : done(csi.end);
-  if (!csi.privateMark && csi.final == '~' && csi.params.size() == 1 && csi.params[0] == 200)
+  if (!csi.complete) return csi.cut && !how.final ? cutAt(n) : done(csi.end);
+  if (!csi.privateMark && !csi.unknown && csi.final == '~' && csi.params.size() == 1 &&
+      csi.params[0] == 200)
     return Step{false, csi.end, std::nullopt, true};
   return done(csi.end, csiEvent(csi));
 }
 
 // "ESC O" at pos and at least one byte after it, with an optional modifier digit as some
-// terminals send it (ESC O 5 A).
-Step ss3At(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
+// terminals send it (ESC O 5 A): cursor keys, F1-F4, rxvt's Ctrl+cursor keys, the keypad.
+Step ss3At(std::string_view s, size_t pos, Reading how, SequenceScan& scan) {
   scanSs3Digits(s, pos + 2, scan);
   const size_t at = scan.end;
   const int mods = scan.value;
-  if (at >= s.size()) return final ? done(s.size()) : cutAt(s.size());
+  if (at >= s.size()) return how.final ? done(s.size()) : cutAt(s.size());
   const char last = s[at];
-  if (last == 'M') return done(at + 1, plainKey(key::kEnter, mods));
+  if (last < 0x20 || last > 0x7E) return done(at);  // not a sequence: the byte is read next
   if (auto code = rxvtCursorKey(last)) return done(at + 1, plainKey(*code, forms::kCtrlBit));
   if (auto code = finalKey(last)) return done(at + 1, plainKey(*code, mods));
+  if (auto event = keypadKey(last)) return done(at + 1, withMods(*event, mods));
   return done(at + 1);
 }
 
 }  // namespace
 
-Step escapeAt(std::string_view s, size_t pos, bool final, SequenceScan& scan) {
+Step escapeAt(std::string_view s, size_t pos, Reading how, SequenceScan& scan) {
   const size_t n = s.size();
-  if (pos + 1 >= n) return final ? done(n, plainKey(key::kEscape)) : cutAt(n);
+  if (pos + 1 >= n) return how.final ? done(n, plainKey(key::kEscape)) : cutAt(n);
   const char intro = s[pos + 1];
   if (intro == kEsc) {
     // ESC before a key sequence is Alt+that key (rxvt and the Linux console send Alt so).
-    if (pos + 2 >= n && !final) return cutAt(n);
+    if (pos + 2 >= n && !how.final) return cutAt(n);
     if (pos + 2 < n && (s[pos + 2] == '[' || s[pos + 2] == 'O')) {
-      Step inner = escapeAt(s, pos + 1, final, scan);
+      Step inner = escapeAt(s, pos + 1, how, scan);
       if (inner.cut) return inner;
       if (inner.event && std::holds_alternative<KeyEvent>(*inner.event))
         return done(inner.end, withMods(std::get<KeyEvent>(*inner.event), forms::kAltBit));
     }
     return done(pos + 1, plainKey(key::kEscape));
   }
+  if (stringIntro(intro)) return stringAt(s, pos, how, scan);
+  if (intro == '\\') return done(pos + 2);  // ST with no string before it (its start was lost)
+  // The Linux console's Shift+Tab (its terminfo kcbt).
+  if (intro == '\t') return done(pos + 2, plainKey(key::kTab, forms::kShiftBit));
   if ((intro == '[' || intro == 'O') && pos + 2 >= n)
-    return final ? typedAt(s, pos + 1, true) : cutAt(n);
-  if (intro == '[') return csiAt(s, pos, final, scan);
-  if (intro == 'O') return ss3At(s, pos, final, scan);
-  Step alt = typedAt(s, pos + 1, true);
-  if (alt.cut && final) return done(n);
-  return alt;
+    return how.final ? typedAt(s, pos + 1, true, how) : cutAt(n);
+  if (intro == '[') return csiAt(s, pos, how, scan);
+  if (intro == 'O') return ss3At(s, pos, how, scan);
+  return typedAt(s, pos + 1, true, how);
 }
 
 }  // namespace detail

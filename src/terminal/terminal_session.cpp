@@ -25,8 +25,6 @@
 namespace terminal {
 namespace {
 
-// How long the rest of a key sequence may take after its ESC.
-constexpr int kEscapeDelayMs = 30;
 // A paste whose end marker has not come after this long without a byte is taken as it is.
 constexpr int kPasteIdleMs = 1000;
 
@@ -261,6 +259,10 @@ TerminalSession::TerminalSession() {
   // files stay unread.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // Bytes from 0x80 up are eighth-bit meta keys where the characters are not UTF-8; how long the
+  // rest of a key sequence may take after its ESC is ESCDELAY's, as in curses programs.
+  decoder_ = InputDecoder(utf8_);
+  escapeDelayMs_ = escapeDelayMs(std::getenv("ESCDELAY"));
   painter_ = std::make_unique<ScreenPainter>(checkedTerminal(), utf8_);
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
   prepareRestore(painter_->codes(), forms::kScreenRows);
@@ -426,7 +428,7 @@ int TerminalSession::msUntilNextDeadline() const {
   if (decoder_.inPaste())
     until = lastByteMs_ + kPasteIdleMs - now;
   else if (decoder_.waiting())
-    until = lastByteMs_ + kEscapeDelayMs - now;
+    until = lastByteMs_ + escapeDelayMs_ - now;
   if (const auto change = surface_ ? surface_->nextChange() : std::nullopt) {
     const auto left = *change - std::chrono::steady_clock::now();
     // Rounded up, so the wake-up finds the change due rather than a millisecond early.
@@ -455,7 +457,7 @@ void TerminalSession::waitForInput() {
   now = nowMs();
   if (decoder_.inPaste() && now - lastByteMs_ >= kPasteIdleMs)
     queue(decoder_.finish());
-  else if (decoder_.waiting() && now - lastByteMs_ >= kEscapeDelayMs)
+  else if (decoder_.waiting() && now - lastByteMs_ >= escapeDelayMs_)
     queue(decoder_.expire());
 }
 

@@ -77,6 +77,7 @@ class TerminalSession : public forms::FrontEnd {
   InputDecoder decoder_;
   std::deque<InputEvent> queue_;
   int64_t lastByteMs_ = 0;
+  int escapeDelayMs_ = kDefaultEscapeDelayMs;  // ESCDELAY's, read at start
   bool utf8_ = true;
   std::unique_ptr<ScreenPainter> painter_;  // holds the terminal's codes too
   std::optional<TerminalAnswers> pictureAnswers_;

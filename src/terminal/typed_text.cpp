@@ -1,6 +1,9 @@
 // Typed text: one UTF-8 character a key. Control characters are the keys terminals send them
 // for (Enter, Tab, Backspace, Esc, Ctrl+letter); printable characters become the code page 437
-// byte they type, and are dropped where the code page lacks them (as is malformed UTF-8).
+// byte they type, and are dropped where the code page lacks them. A byte that is no part of a
+// UTF-8 character, and any byte from 0x80 up where the characters are not UTF-8, is an
+// eighth-bit meta key: Alt and the key of its low seven bits (xterm's and mlterm's Alt+letter
+// where "meta sends escape" is off).
 #include <array>
 #include <optional>
 
@@ -32,9 +35,19 @@ std::optional<uint8_t> cp437Byte(char32_t ch) {
   return forms::cp437::typed(ch);
 }
 
-Step typedAt(std::string_view s, size_t pos, bool alt) {
+std::optional<ItemEvent> metaKey(uint8_t byte) {
+  auto event = characterKey(static_cast<char32_t>(byte & 0x7F));
+  if (!event || event->keyCode == 0) return std::nullopt;
+  return withMods(*event, forms::kAltBit);
+}
+
+Step typedAt(std::string_view s, size_t pos, bool alt, Reading how) {
+  const auto byte = static_cast<uint8_t>(s[pos]);
+  if (byte >= 0x80 && !how.utf8) return done(pos + 1, metaKey(byte));
   const forms::cp437::Utf8Char read = forms::cp437::readUtf8(s.substr(pos));
-  if (read.cut) return cutAt(s.size());
+  if (read.cut) return how.final ? done(pos + 1, metaKey(byte)) : cutAt(s.size());
+  // Malformed: the one byte read is no part of a character (a character's own U+FFFD has three).
+  if (byte >= 0x80 && read.length == 1) return done(pos + 1, metaKey(byte));
   const size_t end = pos + read.length;
   auto event = characterKey(read.ch);
   if (!event) return done(end);

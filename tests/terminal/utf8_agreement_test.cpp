@@ -49,11 +49,13 @@ const Utf8Case kCases[] = {
 };
 
 // The bytes typed keys put into a text box; '#' for any other event (a key that types
-// nothing, such as Enter or Ctrl+Space, or a mouse or paste event).
+// nothing, such as Enter or Ctrl+Space, or a mouse or paste event). Alt keys, which the bytes of
+// malformed UTF-8 are read as (the eighth-bit meta: key_decoder_test has them), are left out.
 std::string typedBy(const std::vector<InputEvent>& events) {
   std::string out;
   for (const InputEvent& e : events) {
     const auto* k = std::get_if<forms::KeyEvent>(&e);
+    if (k && k->ch == 0 && (k->shift & forms::kAltBit)) continue;
     out += k && k->ch != 0 ? static_cast<char>(k->ch) : '#';
   }
   return out;
