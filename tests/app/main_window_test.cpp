@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor_app.h"
+#include "app/editor_harness.h"
 #include "app/status_labels.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
@@ -42,19 +43,17 @@ class RecordingFrontEnd : public forms::FrontEnd {
   forms::Desktop& desktop_;
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected apptest::EditorHarness {
  protected:
   void SetUp() override {
-    desktop.setPrompter(&prompter);
     app::EditorAppOptions options;
     options.printerDeviceDir = devices.path();
     options.clock = [] { return platform::LocalDateTime{2024, 3, 9, 14, 5, 7}; };
-    editor = std::make_unique<app::EditorApp>(desktop, options);
-    editor->start();
+    startEditor(options);
   }
+  // The editor goes before the folders it was given.
+  void TearDown() override { editor.reset(); }
 
-  app::ShipWindow& window() { return editor->mainWindow(); }
-  shipdata::ProgramState& state() { return editor->state(); }
   forms::MenuItem& item(const char* name) { return window().menuBar().item(name); }
   void formstestType(const char* text) {
     for (const char* p = text; *p; ++p) desktop.key(forms::charKey(static_cast<uint8_t>(*p)));
@@ -85,9 +84,6 @@ class MainWindowTest : public ::testing::Test {
 
   testsupport::TempDir files;
   testsupport::TempDir devices;
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  std::unique_ptr<app::EditorApp> editor;
 };
 
 TEST_F(MainWindowTest, StartScreenMatchesSnapshotAndColours) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor_app.h"
+#include "app/editor_harness.h"
 #include "dialogs/file_dialog.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
@@ -28,13 +29,9 @@ const std::string kAreYouSure = "      Are you sure?      ";
 const std::string kKeys =
     "Alt+F File  Alt+W Weapons  Alt+O Options  Alt+A About  F6 Next window  F1 Keys";
 
-class UnsavedChangesTest : public ::testing::Test {
+class UnsavedChangesTest : public ::testing::Test, protected apptest::EditorHarness {
  protected:
-  void SetUp() override {
-    desktop.setPrompter(&prompter);
-    editor = std::make_unique<app::EditorApp>(desktop);
-    editor->start();
-  }
+  void SetUp() override { startEditor(); }
   void TearDown() override { editor.reset(); }
 
   // Sample ships whose numbers all lie within what the boxes store, so that showing and
@@ -72,16 +69,11 @@ class UnsavedChangesTest : public ::testing::Test {
     ASSERT_TRUE(prompter.shown().empty());
   }
 
-  app::ShipWindow& window() { return editor->mainWindow(); }
-  shipdata::ProgramState& state() { return editor->state(); }
   void click(const char* menuItem) { window().menuBar().item(menuItem).onClick(); }
   std::string bottomRow() { return desktop.render().rowText(forms::Desktop::kHintRow); }
 
   testsupport::TempDir dir;
   testsupport::CwdGuard cwd{dir.path()};
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  std::unique_ptr<app::EditorApp> editor;
 };
 
 TEST_F(UnsavedChangesTest, AnEditIsAChangeUntilItIsUndoneByHand) {

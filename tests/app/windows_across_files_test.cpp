@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/editor_app.h"
+#include "app/editor_harness.h"
 #include "dialogs/file_dialog.h"
 #include "forms/boxes.h"
 #include "forms/desktop.h"
@@ -29,13 +30,9 @@ const shipdata::ReleaseInfo& rel(const char* code) {
   return *shipdata::releaseByCode(code);
 }
 
-class WindowsAcrossFilesTest : public ::testing::Test {
+class WindowsAcrossFilesTest : public ::testing::Test, protected apptest::EditorHarness {
  protected:
-  void SetUp() override {
-    desktop.setPrompter(&prompter);
-    editor = std::make_unique<app::EditorApp>(desktop);
-    editor->start();
-  }
+  void SetUp() override { startEditor(); }
   void TearDown() override { editor.reset(); }
 
   // A ship data file of the release with recognisable ships; returns its bytes.
@@ -78,13 +75,9 @@ class WindowsAcrossFilesTest : public ::testing::Test {
       names.insert(entry.path().filename().string());
     return names;
   }
-  shipdata::ProgramState& state() { return editor->state(); }
 
   testsupport::TempDir dir;
   testsupport::CwdGuard cwd{dir.path()};
-  forms::Desktop desktop;
-  testsupport::ScriptedPrompter prompter;
-  std::unique_ptr<app::EditorApp> editor;
 };
 
 struct PendingSaveAsCase {

@@ -35,9 +35,6 @@ class KeyList : public forms::Surface {
   bool cursor(int&, int&) const override { return false; }
   forms::MousePointer pointer() const override { return forms::MousePointer::Default; }
   bool quitRequested() const override { return quit; }
-  std::optional<std::chrono::steady_clock::time_point> nextChange() const override {
-    return std::nullopt;
-  }
 
   forms::Screen screen;
   std::string keys;

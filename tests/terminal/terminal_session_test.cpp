@@ -33,6 +33,17 @@ namespace {
 
 using testsupport::PtyChild;
 
+// The DEC private modes the session turns on while it runs and off on every way out.
+struct SessionMode {
+  int mode;
+  const char* what;
+};
+constexpr SessionMode kSessionModes[] = {{1049, "alternate screen"},
+                                         {1000, "mouse reports"},
+                                         {1006, "SGR mouse coordinates"},
+                                         {2004, "bracketed paste"},
+                                         {1036, "meta sends escape"}};
+
 // The session's restore on leaving starts by turning bracketed paste off.
 constexpr std::string_view kModesOffStart = "\033[?2004l";
 
@@ -157,14 +168,7 @@ TEST_P(EndingSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
   // The modes on the test terminal as the session set them, then after the signal.
   testsupport::VtScreen terminal(25, 80);
   terminal.feed(child.output().substr(0, from));
-  const struct {
-    int mode;
-    const char* what;
-  } modes[] = {{1049, "alternate screen"},
-               {1000, "mouse reports"},
-               {1006, "SGR mouse coordinates"},
-               {2004, "bracketed paste"},
-               {1036, "meta sends escape"}};
+  const auto& modes = kSessionModes;
   for (const auto& m : modes) ASSERT_TRUE(terminal.modeOn(m.mode)) << m.what << " on at first";
   terminal.feed(child.output().substr(from));
   for (const auto& m : modes) EXPECT_FALSE(terminal.modeOn(m.mode)) << m.what << " left on";
@@ -254,14 +258,7 @@ void expectSessionModes(std::string_view output, bool on) {
   testsupport::VtScreen terminal(25, 80);
   terminal.feed("\033[?1h\033=");
   terminal.feed(output);
-  const struct {
-    int mode;
-    const char* what;
-  } modes[] = {{1049, "alternate screen"},
-               {1000, "mouse reports"},
-               {1006, "SGR mouse coordinates"},
-               {2004, "bracketed paste"},
-               {1036, "meta sends escape"}};
+  const auto& modes = kSessionModes;
   for (const auto& m : modes) EXPECT_EQ(terminal.modeOn(m.mode), on) << m.what;
   EXPECT_FALSE(terminal.modeOn(1)) << "application cursor keys";
   EXPECT_FALSE(terminal.keypadApplication());
