@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -38,5 +40,22 @@ inline IoResult closeFd(int fd, IoResult r) {
 inline std::string baseName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
+
+// Writes all of `bytes` at the descriptor's position, however many calls it takes.
+inline IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        retrying([&] { return sys::write(fd, bytes.data() + done, bytes.size() - done); });
+    if (n < 0) return failure(errno);
+    if (n == 0) return {"Nothing could be written"};
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+// A hidden name beside the file at `path`, ".NAME." and six characters that differ from call
+// to call, for a file on its way to that name.
+std::string hiddenNameBeside(const std::string& path);
 
 }  // namespace platform::fd

@@ -18,20 +18,7 @@ using fd::baseName;
 using fd::closeFd;
 using fd::failure;
 using fd::syncFd;
-
-IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
-    if (n == 0) return {"Nothing could be written"};
-    done += static_cast<size_t>(n);
-  }
-  return {};
-}
+using fd::writeAll;
 
 // Writes `bytes` to an open descriptor and syncs it.
 IoResult writeAndSync(int fd, std::span<const uint8_t> bytes) {

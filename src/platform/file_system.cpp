@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -248,23 +247,6 @@ struct Copy {
   bool unnamedUnusable = false;  // an unnamed file cannot be named here: nothing was made
 };
 
-// A hidden name beside the target: ".NAME." and six more characters.
-std::string hiddenName(const Copy& copy, const std::string& tail) {
-  return joinPath(copy.dir, "." + baseName(copy.target) + "." + tail);
-}
-
-std::string randomTail() {
-  static uint64_t state =
-      static_cast<uint64_t>(::getpid()) << 32 ^
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  state = state * 6364136223846793005u + 1442695040888963407u;
-  std::string tail;
-  for (uint64_t bits = state >> 16; tail.size() < 6; bits /= sizeof kChars - 1)
-    tail += kChars[bits % (sizeof kChars - 1)];
-  return tail;
-}
-
 // Opens the file the copy is written into: unnamed where the system can make one, so that a
 // kill leaves nothing; else a hidden file beside the target, renamed over it at the end.
 IoResult createCopyFile(Copy& copy, bool unnamed) {
@@ -275,7 +257,8 @@ IoResult createCopyFile(Copy& copy, bool unnamed) {
     if (copy.fd >= 0) return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure(errno);
   }
-  std::string name = hiddenName(copy, "XXXXXX");
+  std::string name = fd::hiddenNameBeside(copy.target);
+  name.replace(name.size() - 6, 6, "XXXXXX");
   copy.fd = sys::mkstemp(name.data());
   if (copy.fd < 0) return failure(errno);
   copy.name = name;
@@ -301,7 +284,7 @@ IoResult linkCopy(Copy& copy, const std::string& name) {
 // (at the close between them, or just before the rename) leaves that hidden copy behind.
 IoResult linkHidden(Copy& copy) {
   for (int tries = 1;; ++tries) {
-    IoResult r = linkCopy(copy, hiddenName(copy, randomTail()));
+    IoResult r = linkCopy(copy, fd::hiddenNameBeside(copy.target));
     if (r || r.code != EEXIST || tries == 100) return r;
   }
 }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 
 #include "platform/descriptor_calls.h"
 #include "platform/durable_file.h"
@@ -22,17 +21,10 @@ using fd::failure;
 using fd::retrying;
 using fd::syncFd;
 
+// A test can make the document's write fail as a full disk would.
 IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
   if (int err = faults::checkFd(faults::Op::Write, fd)) return failure(err);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        retrying([&] { return sys::write(fd, bytes.data() + done, bytes.size() - done); });
-    if (n < 0) return failure(errno);
-    if (n == 0) return {"Nothing could be written"};
-    done += static_cast<size_t>(n);
-  }
-  return {};
+  return fd::writeAll(fd, bytes);
 }
 
 // The permissions a file made by this process gets: 0666 less the umask.
@@ -40,14 +32,6 @@ mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-std::string hiddenBeside(const std::string& dir, const std::string& name) {
-  static std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tail;
-  for (int i = 0; i < 6; ++i) tail += kChars[random() % (sizeof kChars - 1)];
-  return joinPath(dir, "." + name + "." + tail);
 }
 
 IoResult writeInPlace(const std::string& path, std::span<const uint8_t> bytes) {
@@ -89,7 +73,7 @@ IoResult replaceFileWith(const std::string& path, std::span<const uint8_t> bytes
   const bool unnamed = fd >= 0;
   if (!unnamed) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure(errno);
-    hidden = hiddenBeside(dir, fd::baseName(target));
+    hidden = fd::hiddenNameBeside(target);
     hidden.replace(hidden.size() - 6, 6, "XXXXXX");
     fd = sys::mkstemp(hidden.data());
     if (fd < 0) return failure(errno);
@@ -104,7 +88,7 @@ IoResult replaceFileWith(const std::string& path, std::span<const uint8_t> bytes
   if (r && unnamed) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0; tries < 100; ++tries) {
-      hidden = hiddenBeside(dir, fd::baseName(target));
+      hidden = fd::hiddenNameBeside(target);
       if (sys::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
         break;
       const int err = errno;
