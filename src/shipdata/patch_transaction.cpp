@@ -259,6 +259,48 @@ Recovery recoverPatchAt(const std::string& path, const RulesFor& rulesFor) {
   return recovery;
 }
 
+namespace {
+
+// Opens and locks, as `mode` needs.
+std::optional<BinaryFile> openLocked(const std::string& path, BinaryFile::Mode mode, IoResult& io) {
+  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
+  if (!file) return file;
+  io = file->lock(mode == BinaryFile::Mode::ReadWrite ? BinaryFile::Lock::Exclusive
+                                                      : BinaryFile::Lock::Shared);
+  if (io) return file;
+  if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
+  return std::nullopt;
+}
+
+}  // namespace
+
+RecoveredOpen openRecovered(const std::string& path, BinaryFile::Mode mode,
+                            const RulesFor& rulesFor) {
+  RecoveredOpen out;
+  const auto failed = [&out](std::string error) {
+    out.file.reset();
+    out.io = IoResult{std::move(error)};
+    out.afterOpen = true;
+    return std::move(out);
+  };
+  out.file = openLocked(path, mode, out.io);
+  if (!out.file) return out;
+  if (mode == BinaryFile::Mode::ReadWrite) {
+    out.recovery = recoverPatch(*out.file, path, rulesFor);
+    if (std::string error = recoveryError(out.recovery); !error.empty()) return failed(error);
+    return out;
+  }
+  IoResult looked;
+  const bool present = journalPresent(path, storageOf(*out.file), &looked);
+  if (!looked) return failed(looked.error);
+  if (!present) return out;
+  out.file->close();
+  out.recovery = recoverPatchAt(path, rulesFor);
+  if (out.recovery.outcome == Recovery::Outcome::Failed) return failed(recoveryError(out.recovery));
+  out.file = openLocked(path, mode, out.io);
+  return out;
+}
+
 std::vector<std::string> recoveryNotice(const Recovery& recovery, const std::string& name) {
   switch (recovery.outcome) {
     case Recovery::Outcome::None:

@@ -94,6 +94,19 @@ Recovery recoverPatch(platform::BinaryFile& file, const std::string& path,
 // journal): the recovery, or Failed with the reason.
 Recovery recoverPatchAt(const std::string& path, const RulesFor& rulesFor);
 
+// An existing file opened as `mode` and locked, shared to read and exclusive to write, once a
+// patch that never finished is put back. A writer recovers with its own handle and refuses a
+// journal left alone; a reader that finds a journal (its writer died: a live one holds its
+// lock until the journal is gone) recovers the writer's way and opens the file again.
+struct RecoveredOpen {
+  std::optional<platform::BinaryFile> file;  // open and locked when it could be
+  Recovery recovery;
+  platform::IoResult io;   // why not ("NAME is being written by another program.", ...)
+  bool afterOpen = false;  // the file opened, but its journal could not be looked at or played
+};
+RecoveredOpen openRecovered(const std::string& path, platform::BinaryFile::Mode mode,
+                            const RulesFor& rulesFor);
+
 // The user's words for a recovery that let the file be opened, line by line, the file named by
 // `name`: none for None and Failed.
 std::vector<std::string> recoveryNotice(const Recovery& recovery, const std::string& name);

@@ -54,10 +54,6 @@ std::optional<PatchRules> pilotRulesFor(const BinaryFile& file) {
   return pilotPatchRules();
 }
 
-std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 // The pilot file opened as `mode` and locked (shared to read, exclusive to write), once it is
 // there and long enough and any write that never finished is put back; otherwise nothing,
 // with the status and the words for the user in `failed`.
@@ -74,33 +70,11 @@ std::optional<BinaryFile> openPilotFile(const std::string& path, BinaryFile::Mod
     if (!unseen.empty()) return fail(Status::IoError, "Cannot open pilot file: " + unseen);
     return fail(Status::Missing, "Pilot file not found");
   }
-  const bool writing = mode == BinaryFile::Mode::ReadWrite;
+  RecoveredOpen opened = openRecovered(path, mode, pilotRulesFor);
+  failed.recovery = opened.recovery;
+  if (!opened.file) return fail(Status::IoError, "Cannot open pilot file: " + opened.io.error);
+  std::optional<BinaryFile> file = std::move(opened.file);
   IoResult io;
-  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
-  if (!file) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
-  if (io = file->lock(writing ? BinaryFile::Lock::Exclusive : BinaryFile::Lock::Shared); !io) {
-    if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
-    return fail(Status::IoError, "Cannot open pilot file: " + io.error);
-  }
-  const platform::Storage storage =
-      file->inMemory() ? platform::Storage::Memory : platform::Storage::Disk;
-  if (writing) {
-    failed.recovery = recoverPatch(*file, path, pilotRulesFor);
-  } else if (journalPresent(path, storage, &io)) {
-    // A reader's shared lock cannot put bytes back: the writer's way, then read again.
-    file->close();
-    failed.recovery = recoverPatchAt(path, pilotRulesFor);
-    if (failed.recovery.outcome != Recovery::Outcome::Failed) {
-      file = BinaryFile::open(path, mode, &io);
-      if (!file) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
-      if (io = file->lock(BinaryFile::Lock::Shared); !io)
-        return fail(Status::IoError, "Cannot open pilot file: " + io.error);
-    }
-  }
-  if (!io) return fail(Status::IoError, "Cannot open pilot file: " + io.error);
-  if (const Recovery& r = failed.recovery;
-      r.outcome == Recovery::Outcome::Failed || (writing && !recoveryError(r).empty()))
-    return fail(Status::IoError, "Cannot open pilot file: " + recoveryError(r));
   const std::optional<uint64_t> size = file->size(&io);
   if (!size) return fail(Status::IoError, "Cannot read pilot file: " + io.error);
   if (*size < kPilotFileMinLength) return fail(Status::TooShort, "Pilot file is too short");

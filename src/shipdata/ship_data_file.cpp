@@ -72,28 +72,17 @@ OpenedShipFile failure(Status status, std::string error) {
   return out;
 }
 
-std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
+std::optional<PatchRules> shipRulesFor(const BinaryFile& file);
 
-// Opens the file, locked as `mode` needs (without a lock for a first look).
-std::optional<BinaryFile> openLocked(const std::string& path, BinaryFile::Mode mode, bool lock,
-                                     IoResult& io) {
-  std::optional<BinaryFile> file = BinaryFile::open(path, mode, &io);
-  if (!file || !lock) return file;
-  io = file->lock(mode == BinaryFile::Mode::ReadWrite ? BinaryFile::Lock::Exclusive
-                                                      : BinaryFile::Lock::Shared);
-  if (io) return file;
-  if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
-  return std::nullopt;
-}
-
-OpenedShipFile openAndCheck(const std::string& path, BinaryFile::Mode mode, bool lock,
+// Opened (locked, an unfinished patch put back) and checked.
+OpenedShipFile openAndCheck(const std::string& path, BinaryFile::Mode mode,
                             const ReleaseInfo* expected) {
-  IoResult io;
-  std::optional<BinaryFile> file = openLocked(path, mode, lock, io);
-  if (!file) return failure(Status::OpenError, io.error);
-  return check(std::move(*file), expected);
+  RecoveredOpen opened = openRecovered(path, mode, shipRulesFor);
+  if (!opened.file)
+    return failure(opened.afterOpen ? Status::ReadError : Status::OpenError, opened.io.error);
+  OpenedShipFile out = check(std::move(*opened.file), expected);
+  out.recovery = opened.recovery;
+  return out;
 }
 
 std::optional<PatchRules> shipRulesFor(const BinaryFile& file) {
@@ -102,32 +91,6 @@ std::optional<PatchRules> shipRulesFor(const BinaryFile& file) {
   const ReleaseInfo* release = size ? recognise(file, *size, io) : nullptr;
   if (!release || !io) return std::nullopt;
   return shipFilePatchRules(*release);
-}
-
-platform::Storage storageOf(const BinaryFile& file) {
-  return file.inMemory() ? platform::Storage::Memory : platform::Storage::Disk;
-}
-
-// A reader: shared lock; a journal found then was left by a writer that died (a live one holds
-// its exclusive lock until the journal is gone), so it is recovered and the file opened again.
-OpenedShipFile openForReading(const std::string& path, const ReleaseInfo* expected) {
-  Recovery recovery;
-  for (bool first = true;; first = false) {
-    IoResult io;
-    std::optional<BinaryFile> file = openLocked(path, BinaryFile::Mode::Read, true, io);
-    if (!file) return failure(Status::OpenError, io.error);
-    const bool present = first && journalPresent(path, storageOf(*file), &io);
-    if (!io) return failure(Status::ReadError, io.error);
-    if (!present) {
-      OpenedShipFile out = check(std::move(*file), expected);
-      out.recovery = recovery;
-      return out;
-    }
-    file->close();
-    recovery = recoverPatchAt(path, shipRulesFor);
-    if (recovery.outcome == Recovery::Outcome::Failed)
-      return failure(Status::ReadError, recoveryError(recovery));
-  }
 }
 
 }  // namespace
@@ -156,23 +119,19 @@ uint64_t requiredLength(const ReleaseInfo& release) {
 
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
                                 const ReleaseInfo* expected) {
-  if (access == ShipFileAccess::Read) return openForReading(path, expected);
-  OpenedShipFile first = openAndCheck(path, BinaryFile::Mode::Read, false, expected);
+  if (access == ShipFileAccess::Read) return openAndCheck(path, BinaryFile::Mode::Read, expected);
+  // A file that is no ship data file is reported as such even when it cannot be written: a
+  // first look, unlocked, without touching a journal.
+  IoResult io;
+  std::optional<BinaryFile> look = BinaryFile::open(path, BinaryFile::Mode::Read, &io);
+  if (!look) return failure(Status::OpenError, io.error);
+  OpenedShipFile first = check(std::move(*look), expected);
   if (!first.ok()) return first;
-  // A file that is no ship data file is reported as such even when it cannot be written.
   if (platform::IoResult closed = first.file->close(); !closed)
     return failure(Status::ReadError, closed.error);
   // It may change between the two opens: the writable handle is checked on its own, once any
   // patch a writer that died left unfinished is put back.
-  IoResult io;
-  std::optional<BinaryFile> file = openLocked(path, BinaryFile::Mode::ReadWrite, true, io);
-  if (!file) return failure(Status::OpenError, io.error);
-  const Recovery recovery = recoverPatch(*file, path, shipRulesFor);
-  if (const std::string error = recoveryError(recovery); !error.empty())
-    return failure(Status::ReadError, error);
-  OpenedShipFile out = check(std::move(*file), expected);
-  out.recovery = recovery;
-  return out;
+  return openAndCheck(path, BinaryFile::Mode::ReadWrite, expected);
 }
 
 }  // namespace shipdata
