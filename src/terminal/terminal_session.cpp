@@ -25,9 +25,6 @@
 namespace terminal {
 namespace {
 
-// A paste whose end marker has not come after this long without a byte is taken as it is.
-constexpr int kPasteIdleMs = 1000;
-
 // Mouse reports (press and release, SGR coordinates), bracketed paste, and xterm's "meta
 // sends escape" (1036), so that Alt+key comes as ESC and the key even where xterm's own
 // setting would set the eighth bit instead.
@@ -239,12 +236,6 @@ void terminalSize(int& rows, int& cols) {
   }
 }
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 void drainWakePipe() {
   char buffer[64];
   while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
@@ -261,8 +252,7 @@ TerminalSession::TerminalSession() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   // Bytes from 0x80 up are eighth-bit meta keys where the characters are not UTF-8; how long the
   // rest of a key sequence may take after its ESC is ESCDELAY's, as in curses programs.
-  decoder_ = InputDecoder(utf8_);
-  escapeDelayMs_ = escapeDelayMs(std::getenv("ESCDELAY"));
+  input_ = InputQueue(utf8_, escapeDelayMs(std::getenv("ESCDELAY")));
   painter_ = std::make_unique<ScreenPainter>(checkedTerminal(), utf8_);
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
   prepareRestore(painter_->codes(), forms::kScreenRows);
@@ -373,8 +363,7 @@ PictureTerminal TerminalSession::pictureTerminal() {
 // input comes through the decoder, and a resize or a stop sends it again. Mouse events that
 // came before it was shown were meant for the text screen.
 void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) {
-  std::erase_if(queue_,
-                [](const InputEvent& e) { return std::holds_alternative<forms::MouseEvent>(e); });
+  input_.dropMouse();
   pictureSupport();
   shownPicture_ = &picture;
   pictureStale_ = true;
@@ -383,12 +372,11 @@ void TerminalSession::showPictureUntilKey(const forms::IndexedPicture& picture) 
       pictureStale_ = false;
       writeAll(STDOUT_FILENO, pictureScreen(picture, pictureTerminal()));
     }
-    if (queue_.empty()) {
+    if (input_.empty()) {
       waitForInput();
       continue;
     }
-    const InputEvent event = std::move(queue_.front());
-    queue_.pop_front();
+    const InputEvent event = input_.pop();
     const PictureInput action = pictureInput(event);
     if (action == PictureInput::End) break;
     if (action == PictureInput::Suspend) suspend();
@@ -404,45 +392,21 @@ void TerminalSession::loop(const std::function<bool()>& done, bool paintWhenDone
   // Events are taken one at a time from the session's queue, so a nested loop (a modal box
   // opened by one key) gets the keys typed after it, in order.
   while (!done()) {
-    if (queue_.empty()) {
+    if (input_.empty()) {
       paint();
       waitForInput();
       continue;
     }
-    const InputEvent event = std::move(queue_.front());
-    queue_.pop_front();
+    const InputEvent event = input_.pop();
     const auto origin = screenOrigin(painter_->rows(), painter_->cols());
     if (router_->route(event, origin, nowMs()) == InputRouter::Action::Suspend) suspend();
   }
   if (paintWhenDone) paint();
 }
 
-void TerminalSession::queue(std::vector<InputEvent> events) {
-  for (auto& event : events) queue_.push_back(std::move(event));
-}
-
-int TerminalSession::msUntilNextDeadline() const {
-  const int64_t now = nowMs();
-  std::optional<int64_t> until;
-  // A paste ends, or a lone ESC becomes Esc, when its bytes stop coming.
-  if (decoder_.inPaste())
-    until = lastByteMs_ + kPasteIdleMs - now;
-  else if (decoder_.waiting())
-    until = lastByteMs_ + escapeDelayMs_ - now;
-  if (const auto change = surface_ ? surface_->nextChange() : std::nullopt) {
-    const auto left = *change - std::chrono::steady_clock::now();
-    // Rounded up, so the wake-up finds the change due rather than a millisecond early.
-    const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    until = until ? std::min(*until, ms) : ms;
-  }
-  if (!until) return -1;  // nothing due: sleep until input or a signal
-  return static_cast<int>(std::clamp<int64_t>(*until, 0, std::numeric_limits<int>::max()));
-}
-
 void TerminalSession::waitForInput() {
   handleSignals();
-  int64_t now = nowMs();
-  const int wait = msUntilNextDeadline();
+  const int wait = input_.msUntilDue(nowMs(), surface_ ? surface_->nextChange() : std::nullopt);
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
   const int ready = poll(fds, gWakePipe[0] >= 0 ? 2 : 1, wait);
   if (ready > 0) {
@@ -454,28 +418,21 @@ void TerminalSession::waitForInput() {
     }
   }
   handleSignals();
-  now = nowMs();
-  if (decoder_.inPaste() && now - lastByteMs_ >= kPasteIdleMs)
-    queue(decoder_.finish());
-  else if (decoder_.waiting() && now - lastByteMs_ >= escapeDelayMs_)
-    queue(decoder_.expire());
+  input_.expireDue(nowMs());
 }
 
 void TerminalSession::readBytes() {
   char buffer[4096];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
-    lastByteMs_ = nowMs();
-    queue(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
+    input_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowMs());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();  // end of input
   }
 }
 
 void TerminalSession::pushBackInput(std::string_view bytes) {
-  if (bytes.empty()) return;
-  lastByteMs_ = nowMs();
-  queue(decoder_.feed(bytes));
+  input_.feed(bytes, nowMs());
 }
 
 void TerminalSession::handleSignals() {

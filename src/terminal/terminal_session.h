@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "forms/host.h"
+#include "terminal/input_queue.h"
 #include "terminal/input_router.h"
 #include "terminal/key_decoder.h"
 #include "terminal/picture_detection.h"
@@ -59,14 +59,11 @@ class TerminalSession : public forms::FrontEnd {
   void paint();
   // Sleeps until input, a signal or the next deadline (none: no time limit), then reads.
   void waitForInput();
-  // Milliseconds until something is due without input (-1: nothing is).
-  int msUntilNextDeadline() const;
   void readBytes();
   void handleSignals();
   void applySize();
   void suspend();
   void reenter();
-  void queue(std::vector<InputEvent> events);
   void enterRawMode();
   // What the terminal can show, asked of it at the first picture of the run.
   const TerminalAnswers& pictureSupport();
@@ -74,10 +71,7 @@ class TerminalSession : public forms::FrontEnd {
 
   forms::Surface* surface_ = nullptr;
   std::unique_ptr<InputRouter> router_;
-  InputDecoder decoder_;
-  std::deque<InputEvent> queue_;
-  int64_t lastByteMs_ = 0;
-  int escapeDelayMs_ = kDefaultEscapeDelayMs;  // ESCDELAY's, read at start
+  InputQueue input_;  // its escape delay is ESCDELAY's, read at start
   bool utf8_ = true;
   std::unique_ptr<ScreenPainter> painter_;  // holds the terminal's codes too
   std::optional<TerminalAnswers> pictureAnswers_;
