@@ -7,6 +7,8 @@
 #   ./editor.sh fuzz [secs]  build the libFuzzer targets with clang and run each briefly; the
 #                            corpus grows in build-fuzz/corpus, crashes go to build-fuzz/crashes
 #   ./editor.sh lint [--fix] [build dir]   clang-format and clang-tidy (tools/check_style.sh)
+#   ./editor.sh web [port]   build the page (build-web/) with emscripten and serve it on 127.0.0.1
+#   ./editor.sh test-web     build the page and run the browser tests in headless chromium
 # With CI=true every build treats warnings as errors.
 set -euo pipefail
 caller=$PWD  # the editor starts here, so its file dialog opens where the player is
@@ -21,6 +23,10 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt
                clang-format clang-tidy valgrind python3 python3-jsonschema
                xvfb xterm xdotool x11-apps x11-utils netpbm)
 packages=("${run_packages[@]}" "${test_packages[@]}")
+# The page: emscripten compiles the editor, npm brings xterm.js (pinned by package-lock.json);
+# the browser tests drive Debian's chromium with npm's playwright-core.
+web_packages=(emscripten cmake make python3 nodejs npm)
+web_test_packages=("${web_packages[@]}" chromium)
 
 # Elsewhere nothing is installed: the script says what the build needs and goes on, and CMake
 # names what it then cannot find.
@@ -70,6 +76,19 @@ build() { # build <dir> [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKEL_WERROR="$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+# npm's packages as package-lock.json pins them (--omit=dev: the page's alone).
+npm_packages() {
+  npm ci --no-audit --no-fund "$@" >/dev/null
+}
+
+# The static folder build-web/: the page, xterm.js, and the editor as JavaScript and WebAssembly.
+build_web() {
+  # Debian's emscripten finds its acorn among Debian's node modules, whichever node runs it.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DVARKEL_WERROR="$werror" >/dev/null
+  cmake --build build-wasm -j "$jobs"
 }
 
 cmd=${1:-run}
@@ -125,12 +144,26 @@ case "$cmd" in
     done
     exit "$crashed"
     ;;
+  web)
+    install_missing "${web_packages[@]}"
+    npm_packages --omit=dev
+    build_web
+    port=${2:-8080}
+    echo "The editor is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+    ;;
+  test-web)
+    install_missing "${web_test_packages[@]}"
+    npm_packages
+    build_web
+    node --test tests/web/
+    ;;
   lint)
     install_missing "${packages[@]}"
     tools/check_style.sh "${@:2}"
     ;;
   *)
-    echo "usage: $0 run|test|test-clang|test-asan|fuzz [seconds]|lint [--fix] [build dir]" >&2
+    echo "usage: $0 run|test|test-clang|test-asan|fuzz [seconds]|lint [--fix] [build dir]|web [port]|test-web" >&2
     exit 2
     ;;
 esac

@@ -91,6 +91,7 @@ else
   while read -r layer deps; do
     seen+=" $layer"
     [[ -v allowed[$layer] ]] || { fail "$links names an unknown layer $layer"; continue; }
+    [[ $deps == - ]] && continue  # not built in this build
     for dep in $deps; do
       [[ " ${allowed[$layer]} " == *" $dep "* ]] || fail "varkel_$layer may not link varkel_$dep"
     done

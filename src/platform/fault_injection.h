@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/page_sync.h"
+
 namespace platform::faults {
 
 enum class Op {
@@ -184,7 +186,8 @@ inline off_t lseek(int fd, off_t offset, int whence) {
 }
 inline int fsync(int fd) {
   if (int e = detail::stepFd(faults::Op::Sync, fd); e > 0) return detail::fail(e);
-  return ::fsync(fd);
+  if (::fsync(fd) != 0) return -1;
+  return platform::syncThroughPage(fd);
 }
 // Linux releases the descriptor even when close fails, so an injected failure closes it too.
 inline int close(int fd) {

@@ -214,9 +214,12 @@ IoResult copyData(const Source& source, int to) {
   if (int err = faults::checkFd(faults::Op::Write, to)) return failure(err);
   constexpr size_t kPiece = size_t{1} << 20;
   std::vector<char> piece(kPiece);
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
   bool holesKnown = true;
+#endif
   for (off_t at = 0; at < source.size;) {
     off_t start = at, stop = source.size;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)  // the browser's file system has no holes
     if (holesKnown) {
       start = sys::lseek(source.fd, at, SEEK_DATA);
       if (start < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
@@ -229,6 +232,7 @@ IoResult copyData(const Source& source, int to) {
         stop = source.size;
       }
     }
+#endif
     stop = std::min(stop, source.size);
     if (start >= stop) break;  // data only beyond the length the copy takes
     if (IoResult r = copyRange(source.fd, to, start, stop, piece); !r) return r;

@@ -1,0 +1,372 @@
+// The page around the editor: its xterm.js terminal, the picture canvas, and the player's files
+// (a folder opened through the File System Access API, or files added to the page's memory).
+// The editor's WebAssembly reaches all of it through Module.varkelHost.
+"use strict";
+
+(function () {
+  const GAME = "/game";  // the folder the editor starts in, in the program's file system
+  // The VGA text colours in the terminal's ANSI order (black, red, green, brown, blue,
+  // magenta, cyan, light grey, then the bright half).
+  const ANSI = ["#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa",
+                "#aaaaaa", "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff",
+                "#55ffff", "#ffffff"];
+  // The picture's palette 0-15 in VGA order (blue before red), as red, green, blue.
+  const VGA = [[0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+               [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85],
+               [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255]];
+  const COLS = 80, ROWS = 25;
+
+  const $ = (id) => document.getElementById(id);
+  const status = (text) => { $("file-status").textContent = text; };
+  const encoder = new TextEncoder();
+
+  const term = new Terminal({
+    cols: COLS, rows: ROWS, scrollback: 0, screenReaderMode: true, customGlyphs: true,
+    fontFamily: "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace",
+    fontSize: 16, cursorBlink: true, cursorStyle: "underline", macOptionIsMeta: true,
+    allowTransparency: false, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
+    theme: {
+      background: ANSI[0], foreground: ANSI[7], cursor: ANSI[7], cursorAccent: ANSI[0],
+      black: ANSI[0], red: ANSI[1], green: ANSI[2], yellow: ANSI[3], blue: ANSI[4],
+      magenta: ANSI[5], cyan: ANSI[6], white: ANSI[7], brightBlack: ANSI[8],
+      brightRed: ANSI[9], brightGreen: ANSI[10], brightYellow: ANSI[11], brightBlue: ANSI[12],
+      brightMagenta: ANSI[13], brightCyan: ANSI[14], brightWhite: ANSI[15],
+    },
+  });
+
+  // ---- what the terminal sends, waiting for the editor to read it
+  const input = { chunks: [], waiter: null, timer: 0 };
+  function send(bytes) {
+    input.chunks.push(bytes);
+    if (input.waiter) {
+      const wake = input.waiter;
+      input.waiter = null;
+      clearTimeout(input.timer);
+      wake();
+    }
+  }
+  function take(capacity) {
+    const out = new Uint8Array(Math.min(capacity,
+      input.chunks.reduce((n, c) => n + c.length, 0)));
+    let at = 0;
+    while (at < out.length) {
+      const chunk = input.chunks[0];
+      const n = Math.min(chunk.length, out.length - at);
+      out.set(chunk.subarray(0, n), at);
+      at += n;
+      if (n === chunk.length) input.chunks.shift();
+      else input.chunks[0] = chunk.subarray(n);
+    }
+    return out;
+  }
+  term.onData((text) => send(encoder.encode(text)));
+  term.onBinary((text) => send(Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff)));
+
+  // Keys the browser would take for itself stay with the editor while the terminal has the
+  // focus, where the browser lets a page keep them (Ctrl+W, Ctrl+T and Ctrl+N it never does).
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.type !== "keydown") return true;
+    const fKey = /^F([1-9]|1[01])$/.test(event.key);
+    const ctrlLetter = event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key);
+    if (fKey || event.altKey || ctrlLetter) event.preventDefault();
+    return true;
+  });
+
+  // ---- the 80 x 25 cells fitted to the window, centred
+  function fit() {
+    const stage = $("stage");
+    const screen = term.element && term.element.querySelector(".xterm-screen");
+    if (!screen) return;
+    for (let pass = 0; pass < 2; ++pass) {
+      const size = term.options.fontSize;
+      const w = screen.offsetWidth, h = screen.offsetHeight;
+      if (!w || !h) return;
+      const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+      const next = Math.max(6, Math.floor(size * scale * 2) / 2);
+      if (next === size) return;
+      term.options.fontSize = next;
+    }
+  }
+
+  // ---- the rack picture: the largest whole multiple of 640 x 480 that fits, on black
+  const canvas = $("picture");
+  function placePicture() {
+    const k = Math.max(1, Math.floor(Math.min(window.innerWidth / canvas.width,
+                                              window.innerHeight / canvas.height)));
+    canvas.style.width = canvas.width * k + "px";
+    canvas.style.height = canvas.height * k + "px";
+  }
+  canvas.addEventListener("mousedown", (event) => {
+    event.preventDefault();
+    send(encoder.encode("\x1b[<0;1;1M\x1b[<0;1;1m"));  // a click ends the picture, as a key does
+  });
+
+  // ---- the player's files
+  const files = {
+    folder: null,        // the FileSystemDirectoryHandle of an opened game folder
+    handles: new Map(),  // path below GAME -> its directory handle (folders) in that folder
+    synced: new Map(),   // path below GAME -> the file's mtime when last written there
+    added: new Map(),    // name -> the bytes of a file added to the page (or last downloaded)
+  };
+  const hidden = (name) => name.startsWith(".");
+  const below = (path) => path.startsWith(GAME + "/") ? path.slice(GAME.length + 1) : null;
+  const safeName = (name) => name !== "" && name !== "." && name !== ".." &&
+    !name.includes("/") && !name.includes("\0");
+
+  function fsReady() { return typeof FS !== "undefined" && FS.analyzePath; }
+  function mtimeOf(path) { return FS.stat(path).mtime.getTime(); }
+
+  async function loadFolder(dir, path) {
+    for await (const [name, handle] of dir.entries()) {
+      if (!safeName(name)) continue;
+      const full = path + "/" + name;
+      if (handle.kind === "directory") {
+        if (!FS.analyzePath(full).exists) FS.mkdir(full);
+        files.handles.set(below(full), handle);
+        await loadFolder(handle, full);
+      } else {
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        FS.writeFile(full, bytes);
+        files.synced.set(below(full), mtimeOf(full));
+      }
+    }
+  }
+
+  async function useFolder(handle) {
+    files.folder = handle;
+    files.handles = new Map([["", handle]]);
+    files.synced = new Map();
+    await loadFolder(handle, GAME);
+    status("Game folder: " + handle.name);
+    rememberFolder(handle);
+  }
+
+  // Writes a file of the game folder to the player's folder: the browser writes a whole file at
+  // once and puts it in place when complete, so the player's file is old or new, never torn.
+  async function writeThrough(path) {
+    const rel = below(path);
+    const name = rel.split("/").pop();
+    const dirRel = rel.includes("/") ? rel.slice(0, rel.lastIndexOf("/")) : "";
+    const dir = files.handles.get(dirRel);
+    if (!dir) return "";  // a folder the player's folder does not have
+    const file = await dir.getFileHandle(name, { create: true });
+    const writable = await file.createWritable({ keepExistingData: false });
+    try {
+      await writable.write(FS.readFile(path));
+      await writable.close();
+    } catch (error) {
+      await writable.abort().catch(() => {});
+      throw error;
+    }
+    files.synced.set(rel, mtimeOf(path));
+    return "";
+  }
+
+  // The editor synced a file or a folder (fsync): what changed goes to the player's folder.
+  // The editor's own hidden files (its rollback journal, a copy in the making) stay here.
+  async function flush(path) {
+    if (!files.folder || below(path) === null) return "";
+    try {
+      const info = FS.analyzePath(path);
+      if (!info.exists) return "";
+      if (FS.isDir(info.object.mode)) {
+        for (const name of FS.readdir(path)) {
+          const full = path + "/" + name;
+          if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(full).mode))
+            continue;
+          if (files.synced.get(below(full)) !== mtimeOf(full)) await writeThrough(full);
+        }
+        return "";
+      }
+      if (hidden(path.split("/").pop())) return "";
+      return await writeThrough(path);
+    } catch (error) {
+      if (error && error.name === "NotAllowedError")
+        return "The browser does not allow writing to the game folder";
+      if (error && error.name === "QuotaExceededError") return "Disk full";
+      return String((error && error.message) || error);
+    }
+  }
+
+  // The folder is kept for the next visit in IndexedDB; it is used again only where the browser
+  // still grants the permission without asking.
+  function database() {
+    return new Promise((resolve, reject) => {
+      const open = indexedDB.open("varkel-editor", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("folders");
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+  }
+  async function rememberFolder(handle) {
+    try {
+      const db = await database();
+      db.transaction("folders", "readwrite").objectStore("folders").put(handle, "game");
+    } catch (error) { /* nothing kept: the folder is asked for next time */ }
+  }
+  async function rememberedFolder() {
+    try {
+      const db = await database();
+      const handle = await new Promise((resolve) => {
+        const get = db.transaction("folders").objectStore("folders").get("game");
+        get.onsuccess = () => resolve(get.result || null);
+        get.onerror = () => resolve(null);
+      });
+      if (handle && await handle.queryPermission({ mode: "readwrite" }) === "granted")
+        return handle;
+    } catch (error) { /* no database here */ }
+    return null;
+  }
+
+  async function openFolder() {
+    let handle;
+    try {
+      handle = await window.showDirectoryPicker({ id: "varkel-game", mode: "readwrite" });
+    } catch (error) {
+      if (error && error.name === "AbortError") return;
+      status("The game folder could not be opened: " + ((error && error.message) || error));
+      return;
+    }
+    try {
+      await useFolder(handle);
+    } catch (error) {
+      status("The game folder could not be read: " + ((error && error.message) || error));
+    }
+    term.focus();
+  }
+
+  async function addFiles(list) {
+    const names = [];
+    for (const file of list) {
+      if (!safeName(file.name)) continue;
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      FS.writeFile(GAME + "/" + file.name, bytes);
+      files.added.set(file.name, bytes);
+      names.push(file.name);
+    }
+    status(names.length ? "Added " + names.join(", ") : "");
+    term.focus();
+  }
+
+  function sameBytes(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  function changedFiles() {
+    const changed = [];
+    for (const name of FS.readdir(GAME)) {
+      const path = GAME + "/" + name;
+      if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(path).mode)) continue;
+      const bytes = FS.readFile(path);
+      if (!sameBytes(bytes, files.added.get(name))) changed.push([name, bytes]);
+    }
+    return changed;
+  }
+  function downloadChanged() {
+    const changed = changedFiles();
+    for (const [name, bytes] of changed) {
+      const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 10000);
+      files.added.set(name, bytes);
+    }
+    status(changed.length ? "Downloaded " + changed.map(([n]) => n).join(", ")
+                          : "No file has changed");
+    term.focus();
+  }
+
+  // ---- what the editor calls
+  let frames = 0;
+  let firstFrame;
+  const ready = new Promise((resolve) => { firstFrame = resolve; });
+  const host = {
+    write(bytes) {
+      term.write(bytes, () => {
+        if (++frames === 1) {
+          performance.mark("varkel-first-frame");
+          firstFrame();
+        }
+      });
+    },
+    read(capacity, waitMs) {
+      if (input.chunks.length) return Promise.resolve(take(capacity));
+      return new Promise((resolve) => {
+        input.waiter = () => resolve(take(capacity));
+        if (waitMs >= 0) {
+          input.timer = setTimeout(() => {
+            input.waiter = null;
+            resolve(null);
+          }, waitMs);
+        }
+      });
+    },
+    showPicture(pixels, width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      const image = canvas.getContext("2d").createImageData(width, height);
+      for (let i = 0; i < pixels.length; ++i) {
+        const [r, g, b] = VGA[pixels[i] & 15];
+        image.data.set([r, g, b, 255], i * 4);
+      }
+      canvas.getContext("2d").putImageData(image, 0, 0);
+      placePicture();
+      canvas.hidden = false;
+      document.body.classList.add("picture-shown");
+      term.focus();
+    },
+    hidePicture() {
+      canvas.hidden = true;
+      document.body.classList.remove("picture-shown");
+      term.focus();
+    },
+    flush,
+    ended(message) {
+      status(message);
+      term.blur();
+    },
+  };
+
+  // The tests and the speed measurement read these.
+  window.varkel = { ready, term, files, changedFiles, get frames() { return frames; } };
+
+  window.Module = {
+    varkelHost: host,
+    preRun: [() => {
+      FS.mkdir(GAME);
+      FS.chdir(GAME);
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: async () => {
+      const remembered = "showDirectoryPicker" in window ? await rememberedFolder() : null;
+      if (remembered) {
+        try { await useFolder(remembered); } catch (error) { status(String(error)); }
+      }
+      Module.callMain([]);
+    },
+  };
+
+  term.open($("terminal"));
+  fit();
+  window.addEventListener("resize", () => {
+    fit();
+    if (!canvas.hidden) placePicture();
+  });
+  term.focus();
+
+  if ("showDirectoryPicker" in window) {
+    $("open-folder").hidden = false;
+    $("open-folder").addEventListener("click", openFolder);
+  }
+  $("add-files").addEventListener("change", (event) => {
+    addFiles(event.target.files);
+    event.target.value = "";
+  });
+  $("download").addEventListener("click", downloadChanged);
+})();

@@ -1,0 +1,14 @@
+#include "zlib.h"
+
+#include <emscripten.h>
+
+// NOLINTBEGIN: the body is JavaScript.
+EM_JS(unsigned, varkel_crc32, (unsigned crc, const unsigned char* bytes, unsigned length), {
+  return CRC32.buf(HEAPU8.subarray(bytes, bytes + length), crc | 0) >>> 0;
+});
+// NOLINTEND
+
+uLong crc32(uLong crc, const Bytef* buf, uInt len) {
+  if (buf == nullptr) return 0;
+  return varkel_crc32(static_cast<unsigned>(crc), buf, len);
+}
