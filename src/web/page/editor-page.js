@@ -332,8 +332,9 @@
     },
   };
 
-  // The tests and the speed measurement read these.
-  window.varkel = { ready, term, files, changedFiles, get frames() { return frames; } };
+  // The tests and the speed measurement read these; useFolder takes any directory handle (the
+  // tests give it one of the origin's private file system, where no picker can be shown).
+  window.varkel = { ready, term, files, changedFiles, useFolder, get frames() { return frames; } };
 
   window.Module = {
     varkelHost: host,
