@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/editor_app.h"
+#include "forms/cp437.h"
 #include "forms/desktop.h"
 #include "web/browser_host.h"
 #include "web/browser_session.h"
@@ -13,6 +14,11 @@ int main() {
     web::BrowserSession session;
     forms::Desktop desktop;
     desktop.setFrontEnd(&session);
+    // The page's notices (its text is UTF-8, a message box's code page 437).
+    session.onNotice([&](const std::string& text) {
+      desktop.prompter().messageBox(forms::cp437::bytesFromUtf8(text), "Varkel Editor",
+                                    forms::kOkBox);
+    });
     {
       app::EditorApp editor(desktop);
       editor.start();

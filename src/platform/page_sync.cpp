@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-// NOLINTBEGIN: the body is JavaScript.
+// NOLINTBEGIN: the body is JavaScript, which clang-format would break apart.
+// clang-format off
 EM_ASYNC_JS(int, varkel_sync_through_page, (int fd), {
   const host = Module.varkelHost;
   const stream = FS.getStream(fd);
@@ -13,6 +14,7 @@ EM_ASYNC_JS(int, varkel_sync_through_page, (int fd), {
   const failure = await host.flush(stream.path);
   return failure === "" ? 0 : failure === "EACCES" ? 1 : failure === "ENOSPC" ? 2 : 3;
 });
+// clang-format on
 // NOLINTEND
 
 namespace platform {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace web {
@@ -16,6 +17,9 @@ int readTerminal(char* buffer, int capacity, int waitMs);
 // Shows a picture of palette indices (0-15, row-major) above the terminal, and takes it away.
 void showPicture(const uint8_t* pixels, int width, int height);
 void hidePicture();
+// What the page has to tell the player (a folder it could not open), in UTF-8, one at a time;
+// false when there is nothing. The page wakes readTerminal when it has something.
+bool takeNotice(std::string& text);
 // The editor has ended: the page says so.
 void editorEnded(std::string_view message);
 

@@ -60,6 +60,10 @@ void BrowserSession::loop(const std::function<bool()>& done, bool paintWhenDone)
   if (surface_ == nullptr) return;
   // One event at a time from the queue, so a modal box opened by one key gets the keys after it.
   while (!done()) {
+    if (std::string notice; showNotice_ && takeNotice(notice)) {
+      showNotice_(notice);
+      continue;
+    }
     if (input_.empty()) {
       paint();
       waitForInput();
@@ -71,8 +75,8 @@ void BrowserSession::loop(const std::function<bool()>& done, bool paintWhenDone)
 }
 
 void BrowserSession::waitForInput() {
-  const int wait = input_.msUntilDue(terminal::nowMs(),
-                                     surface_ ? surface_->nextChange() : std::nullopt);
+  const int wait =
+      input_.msUntilDue(terminal::nowMs(), surface_ ? surface_->nextChange() : std::nullopt);
   char buffer[4096];
   const int n = readTerminal(buffer, sizeof buffer, wait);
   if (n > 0) input_.feed(std::string_view(buffer, static_cast<size_t>(n)), terminal::nowMs());

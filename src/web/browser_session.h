@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "forms/host.h"
 #include "terminal/input_queue.h"
@@ -22,6 +24,9 @@ class BrowserSession : public forms::FrontEnd {
   // Attaches the surface and runs until it asks to quit.
   void run(forms::Surface& surface);
 
+  // Shows what the page has to tell the player (UTF-8 text), between two events.
+  void onNotice(std::function<void(const std::string&)> show) { showNotice_ = std::move(show); }
+
   void runUntil(const std::function<bool()>& done) override;
   void showPictureUntilKey(const forms::IndexedPicture& picture) override;
   void refresh() override;
@@ -35,6 +40,7 @@ class BrowserSession : public forms::FrontEnd {
   std::unique_ptr<terminal::InputRouter> router_;
   terminal::InputQueue input_;
   terminal::ScreenPainter painter_;
+  std::function<void(const std::string&)> showNotice_;
 };
 
 }  // namespace web

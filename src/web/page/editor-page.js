@@ -18,6 +18,12 @@
 
   const $ = (id) => document.getElementById(id);
   const status = (text) => { $("file-status").textContent = text; };
+  // What the editor shows in a message box at its next turn.
+  const notices = [];
+  function tell(text) {
+    notices.push(text);
+    send(new Uint8Array(0));  // no bytes: it only wakes the editor
+  }
   const encoder = new TextEncoder();
 
   const term = new Terminal({
@@ -37,7 +43,7 @@
   // ---- what the terminal sends, waiting for the editor to read it
   const input = { chunks: [], waiter: null, timer: 0 };
   function send(bytes) {
-    input.chunks.push(bytes);
+    if (bytes.length) input.chunks.push(bytes);
     if (input.waiter) {
       const wake = input.waiter;
       input.waiter = null;
@@ -105,7 +111,7 @@
   const files = {
     folder: null,        // the FileSystemDirectoryHandle of an opened game folder
     handles: new Map(),  // path below GAME -> its directory handle (folders) in that folder
-    synced: new Map(),   // path below GAME -> the file's mtime when last written there
+    synced: new Map(),   // path below GAME -> the bytes the player's folder holds of it
     added: new Map(),    // name -> the bytes of a file added to the page (or last downloaded)
   };
   const hidden = (name) => name.startsWith(".");
@@ -113,8 +119,6 @@
   const safeName = (name) => name !== "" && name !== "." && name !== ".." &&
     !name.includes("/") && !name.includes("\0");
 
-  function fsReady() { return typeof FS !== "undefined" && FS.analyzePath; }
-  function mtimeOf(path) { return FS.stat(path).mtime.getTime(); }
 
   async function loadFolder(dir, path) {
     for await (const [name, handle] of dir.entries()) {
@@ -127,12 +131,16 @@
       } else {
         const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
         FS.writeFile(full, bytes);
-        files.synced.set(below(full), mtimeOf(full));
+        files.synced.set(below(full), bytes);
       }
     }
   }
 
   async function useFolder(handle) {
+    // The files of a folder opened before leave the page with it.
+    for (const rel of files.synced.keys()) {
+      try { FS.unlink(GAME + "/" + rel); } catch (error) { /* gone already */ }
+    }
     files.folder = handle;
     files.handles = new Map([["", handle]]);
     files.synced = new Map();
@@ -143,8 +151,13 @@
 
   // Writes a file of the game folder to the player's folder: the browser writes a whole file at
   // once and puts it in place when complete, so the player's file is old or new, never torn.
+  // A file the folder holds already as it is (a save rolled back, say) is not written again.
   async function writeThrough(path) {
     const rel = below(path);
+    // A file added to the page stays in the page, folder or not.
+    if (files.added.has(rel) && !files.synced.has(rel)) return "";
+    const bytes = FS.readFile(path);
+    if (sameBytes(bytes, files.synced.get(rel))) return "";
     const name = rel.split("/").pop();
     const dirRel = rel.includes("/") ? rel.slice(0, rel.lastIndexOf("/")) : "";
     const dir = files.handles.get(dirRel);
@@ -152,13 +165,13 @@
     const file = await dir.getFileHandle(name, { create: true });
     const writable = await file.createWritable({ keepExistingData: false });
     try {
-      await writable.write(FS.readFile(path));
+      await writable.write(bytes);
       await writable.close();
     } catch (error) {
       await writable.abort().catch(() => {});
       throw error;
     }
-    files.synced.set(rel, mtimeOf(path));
+    files.synced.set(rel, bytes);
     return "";
   }
 
@@ -174,17 +187,18 @@
           const full = path + "/" + name;
           if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(full).mode))
             continue;
-          if (files.synced.get(below(full)) !== mtimeOf(full)) await writeThrough(full);
+          await writeThrough(full);
         }
         return "";
       }
       if (hidden(path.split("/").pop())) return "";
       return await writeThrough(path);
     } catch (error) {
-      if (error && error.name === "NotAllowedError")
-        return "The browser does not allow writing to the game folder";
-      if (error && error.name === "QuotaExceededError") return "Disk full";
-      return String((error && error.message) || error);
+      console.warn("writing " + path + " to the game folder:", error);
+      if (error && (error.name === "NotAllowedError" || error.name === "SecurityError"))
+        return "EACCES";
+      if (error && error.name === "QuotaExceededError") return "ENOSPC";
+      return "EIO";
     }
   }
 
@@ -224,13 +238,13 @@
       handle = await window.showDirectoryPicker({ id: "varkel-game", mode: "readwrite" });
     } catch (error) {
       if (error && error.name === "AbortError") return;
-      status("The game folder could not be opened: " + ((error && error.message) || error));
+      tell("The game folder could not be opened: " + ((error && error.message) || error));
       return;
     }
     try {
       await useFolder(handle);
     } catch (error) {
-      status("The game folder could not be read: " + ((error && error.message) || error));
+      tell("The game folder could not be read: " + ((error && error.message) || error));
     }
     term.focus();
   }
@@ -326,6 +340,7 @@
       term.focus();
     },
     flush,
+    takeNotice() { return notices.length ? notices.shift() : null; },
     ended(message) {
       status(message);
       term.blur();
@@ -347,7 +362,9 @@
     onRuntimeInitialized: async () => {
       const remembered = "showDirectoryPicker" in window ? await rememberedFolder() : null;
       if (remembered) {
-        try { await useFolder(remembered); } catch (error) { status(String(error)); }
+        try { await useFolder(remembered); } catch (error) {
+          tell("The game folder could not be read: " + ((error && error.message) || error));
+        }
       }
       Module.callMain([]);
     },

@@ -2,10 +2,11 @@
 
 #include <emscripten.h>
 
-// NOLINTBEGIN: the body is JavaScript.
-EM_JS(unsigned, varkel_crc32, (unsigned crc, const unsigned char* bytes, unsigned length), {
-  return CRC32.buf(HEAPU8.subarray(bytes, bytes + length), crc | 0) >>> 0;
-});
+// NOLINTBEGIN: the body is JavaScript, which clang-format would break apart.
+// clang-format off
+EM_JS(unsigned, varkel_crc32, (unsigned crc, const unsigned char* bytes, unsigned length),
+      { return CRC32.buf(HEAPU8.subarray(bytes, bytes + length), crc | 0) >>> 0; });
+// clang-format on
 // NOLINTEND
 
 uLong crc32(uLong crc, const Bytef* buf, uInt len) {
