@@ -387,4 +387,15 @@
     event.target.value = "";
   });
   $("download").addEventListener("click", downloadChanged);
+  // In full screen Chromium lets a page keep even Ctrl+W, Ctrl+T and Esc (Keyboard Lock).
+  if (document.documentElement.requestFullscreen) {
+    $("full-screen").hidden = false;
+    $("full-screen").addEventListener("click", async () => {
+      try {
+        await document.documentElement.requestFullscreen();
+        if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+      } catch (error) { /* the browser said no: the page stays as it is */ }
+      term.focus();
+    });
+  }
 })();
