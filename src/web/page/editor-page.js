@@ -383,7 +383,7 @@
     $("open-folder").addEventListener("click", openFolder);
   }
   $("add-files").addEventListener("change", (event) => {
-    addFiles(event.target.files);
+    addFiles(Array.from(event.target.files));  // the list empties with the value below
     event.target.value = "";
   });
   $("download").addEventListener("click", downloadChanged);
