@@ -273,7 +273,9 @@
       const path = GAME + "/" + name;
       if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(path).mode)) continue;
       const bytes = FS.readFile(path);
-      if (!sameBytes(bytes, files.added.get(name))) changed.push([name, bytes]);
+      // What the player has: the file added (or last downloaded), else the game folder's copy.
+      const held = files.added.has(name) ? files.added.get(name) : files.synced.get(name);
+      if (!sameBytes(bytes, held)) changed.push([name, bytes]);
     }
     return changed;
   }

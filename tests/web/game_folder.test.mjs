@@ -1,0 +1,92 @@
+// The game folder path: a folder of the origin's private file system handed to the page's
+// useFolder (the handle API the folder picker gives), a save and a Save As in the editor, and
+// the folder read back: exactly the edited bytes reach it, and no journal or temporary file.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { web, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
+
+// Ship 0's hull at entry offset 46 (16 bits, little-endian); its entry starts the table.
+const HULL = 46;
+const HULL_BOX = [15, 51];
+
+// Puts files ({ name: bytes }) into a new folder of the origin private file system and opens
+// it as the game folder.
+async function useFolder(editor, files) {
+  const encoded = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString("base64")]));
+  await editor.page.evaluate(async (contents) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("game", { create: true });
+    for (const [name, base64] of Object.entries(contents)) {
+      const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+      await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+      await writable.close();
+    }
+    await window.varkel.useFolder(folder);
+  }, encoded);
+}
+
+// The folder's files as it holds them now: { name: Buffer }.
+async function folderFiles(editor) {
+  const encoded = await editor.page.evaluate(async () => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("game");
+    const out = {};
+    for await (const [name, handle] of folder.entries()) {
+      if (handle.kind !== "file") { out[name + "/"] = ""; continue; }
+      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      out[name] = btoa(text);
+    }
+    return out;
+  });
+  return Object.fromEntries(Object.entries(encoded).map(([n, b]) => [n, Buffer.from(b, "base64")]));
+}
+
+test("a save and a Save As in the game folder write exactly the edit there, and nothing else", async () => {
+  const editor = await web.open();
+  const ship = shipFixture("1.1a", 3, "--save-stable");
+  const pilot = pilotFile({ seed: 9 });
+  await useFolder(editor, { "SHIP.OVL": ship.bytes, "ACE.PLT": pilot });
+  await editor.page.waitForFunction(() => document.getElementById("file-status").textContent === "Game folder: game");
+
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
+  await editor.keys("o");
+  await editor.waitFor("SHIP.OVL");
+  await editor.type("ship.ovl");
+  await editor.keys("Enter");
+  await editor.waitFor("Open File: SHIP.OVL");
+
+  // Hull 2048 (0x0800), saved.
+  await editor.click(...HULL_BOX);
+  await editor.keys(...Array(7).fill("Backspace"));
+  await editor.type("2048");
+  await editor.keys("Alt+f");
+  await editor.waitFor("Save As...");
+  await editor.keys("s", "Enter");
+  await editor.waitFor("Are you sure?");
+  await editor.keys("y");
+  await editor.waitFor("Saved SHIP.OVL");
+
+  const saved = patched(ship.bytes, [[ship.table + HULL, [0x00, 0x08]]]);
+  let files = await folderFiles(editor);
+  assert.deepEqual(Object.keys(files).sort(), ["ACE.PLT", "SHIP.OVL"]);
+  assert.ok(saved.equals(files["SHIP.OVL"]), "first difference: " + firstDifference(files["SHIP.OVL"], saved));
+  assert.ok(pilot.equals(files["ACE.PLT"]), "the pilot file changed");
+
+  // Save As: the copy appears beside it, whole; the original stays as saved.
+  await editor.keys("Alt+f");
+  await editor.waitFor("Save As...");
+  await editor.keys("a");
+  await editor.waitFor("Filename:");
+  await editor.type("copy.ovl");
+  await editor.keys("Enter");
+  await editor.waitFor("Open File: COPY.OVL");
+  files = await folderFiles(editor);
+  assert.deepEqual(Object.keys(files).sort(), ["ACE.PLT", "COPY.OVL", "SHIP.OVL"]);
+  assert.ok(saved.equals(files["COPY.OVL"]), "first difference: " + firstDifference(files["COPY.OVL"], saved));
+  assert.ok(saved.equals(files["SHIP.OVL"]), "the original changed");
+  // The folder holds every change already: nothing to download.
+  assert.equal((await editor.downloadChanged()).status, "No file has changed");
+  assert.deepEqual(editor.errors, []);
+  await editor.close();
+});
