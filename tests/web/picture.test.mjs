@@ -1,0 +1,70 @@
+// The rack editor's Display button in the browser: the canvas holds the 640 x 480 picture the
+// canvas drawing makes natively (xterm_shots draws it from the same generated racks), pixel
+// for pixel, at a whole multiple of its size; a key or a click on it brings the text back.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { web, shipFixture, expectedRackPicture } from "./lib.mjs";
+
+const DISPLAY_BUTTON = [21, 30];
+
+async function showPicture(editor) {
+  await editor.click(...DISPLAY_BUTTON);
+  await editor.page.waitForSelector("#picture:not([hidden])");
+}
+const pictureHidden = (editor) => editor.page.waitForSelector("#picture", { state: "hidden" });
+
+test("Display shows ship 0's racks on the canvas pixel for pixel; a key and a click end it", async () => {
+  const editor = await web.open();
+  await editor.addFiles({ "GAME.OVL": shipFixture("1.2", 7, "--save-stable").bytes });
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
+  await editor.keys("o");
+  await editor.waitFor("GAME.OVL");
+  await editor.type("game.ovl");
+  await editor.keys("Enter");
+  await editor.waitFor("Open File: GAME.OVL");
+  await editor.keys("Alt+w");
+  await editor.waitFor("Configure Weapon Racks...");
+  await editor.keys("r");
+  const before = await editor.waitFor("Display");
+  // The window's caption, the racks and the legend: what the picture must leave as it was.
+  const windowRows = (rows) => rows.slice(2, 20).join("\n");
+
+  await showPicture(editor);
+  const shown = await editor.page.evaluate(() => {
+    const canvas = document.getElementById("picture");
+    const image = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+             rendering: getComputedStyle(canvas).imageRendering, rgba: Array.from(image.data) };
+  });
+  const want = expectedRackPicture("1.2", 7);
+  assert.equal(shown.width, 640);
+  assert.equal(shown.height, 480);
+  let differing = 0, first = -1;
+  for (let i = 0; i < 640 * 480; ++i) {
+    const same = shown.rgba[4 * i] === want.rgb[3 * i] && shown.rgba[4 * i + 1] === want.rgb[3 * i + 1] &&
+                 shown.rgba[4 * i + 2] === want.rgb[3 * i + 2] && shown.rgba[4 * i + 3] === 255;
+    if (!same && differing++ === 0) first = i;
+  }
+  assert.equal(differing, 0, `${differing} pixels differ, the first at ${first % 640},${Math.floor(first / 640)}`);
+  assert.ok(want.rgb.some((v) => v !== 0), "the expected picture is black");
+  // A whole multiple of 640 x 480 on the page, its pixels kept square.
+  const scale = shown.cssWidth / 640;
+  assert.ok(Number.isInteger(scale) && scale >= 1 && shown.cssHeight === 480 * scale,
+            `shown at ${shown.cssWidth} x ${shown.cssHeight}`);
+  assert.equal(shown.rendering, "pixelated");
+
+  // A key ends it and the rack editor is back as it was (but for the focus, now on Display).
+  await editor.keys("q");
+  await pictureHidden(editor);
+  await editor.waitFor((rows) => windowRows(rows) === windowRows(before), { what: "the rack editor as before" });
+
+  // So does a click on the picture.
+  await showPicture(editor);
+  await editor.page.click("#picture");
+  await pictureHidden(editor);
+  await editor.waitFor("Display");
+  assert.deepEqual(editor.errors, []);
+  await editor.close();
+});
