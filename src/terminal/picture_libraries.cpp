@@ -1,16 +1,88 @@
 #include "terminal/picture_libraries.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/auxv.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace terminal {
 namespace {
+
+// Whether the editor runs without a program interpreter, that is, linked static.
+bool linkedStatic() {
+  return getauxval(AT_BASE) == 0;
+}
+
+// The GNU build ID of an ELF file, in lower-case hex; "" when it has none or cannot be read.
+std::string buildIdOf(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string id;
+  Elf64_Ehdr header{};
+  if (pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+      header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_phentsize == sizeof(Elf64_Phdr)) {
+    for (unsigned i = 0; i < header.e_phnum && id.empty(); ++i) {
+      Elf64_Phdr segment{};
+      const off_t at = static_cast<off_t>(header.e_phoff + i * sizeof segment);
+      if (pread(fd, &segment, sizeof segment, at) != static_cast<ssize_t>(sizeof segment)) break;
+      if (segment.p_type != PT_NOTE || segment.p_filesz > 65536) continue;
+      std::vector<unsigned char> notes(segment.p_filesz);
+      if (pread(fd, notes.data(), notes.size(), static_cast<off_t>(segment.p_offset)) !=
+          static_cast<ssize_t>(notes.size()))
+        break;
+      for (size_t n = 0; n + sizeof(Elf64_Nhdr) <= notes.size();) {
+        Elf64_Nhdr note{};
+        std::memcpy(&note, notes.data() + n, sizeof note);
+        const size_t name = n + sizeof note;
+        const size_t desc = name + ((note.n_namesz + 3) & ~3U);
+        const size_t next = desc + ((note.n_descsz + 3) & ~3U);
+        if (next > notes.size()) break;
+        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+            std::memcmp(notes.data() + name, "GNU", 4) == 0) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          for (size_t b = desc; b < desc + note.n_descsz; ++b) {
+            id += kHex[notes[b] >> 4];
+            id += kHex[notes[b] & 15];
+          }
+          break;
+        }
+        n = next;
+      }
+    }
+  }
+  close(fd);
+  return id;
+}
+
+// A static editor may load libraries only with the very libc it was linked with (glibc's rule
+// for dlopen there): the one whose build ID the build wrote in, loaded first by its path, so
+// that the libraries take that one. "" when loading is safe, else why not.
+const std::string& loadingRefusal() {
+  static const std::string refusal = []() -> std::string {
+    if (!linkedStatic()) return "";
+#if defined(VARKEL_LIBC_PATH) && defined(VARKEL_LIBC_BUILD_ID)
+    if (buildIdOf(VARKEL_LIBC_PATH) == VARKEL_LIBC_BUILD_ID &&
+        dlopen(VARKEL_LIBC_PATH, RTLD_NOW | RTLD_LOCAL) != nullptr)
+      return "";
+#endif
+    return "the system's C library is not the one varkel-editor was built with; rebuild it";
+  }();
+  return refusal;
+}
 
 // Binds every symbol of one library or none.
 class Binder {
  public:
   explicit Binder(const char* soname) : soname_(soname) {
+    if (const std::string& refusal = loadingRefusal(); !refusal.empty()) {
+      error_ = std::string("cannot load ") + soname + ": " + refusal;
+      return;
+    }
     handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) error_ = std::string("cannot load ") + soname;
   }
@@ -65,10 +137,15 @@ const ChafaLibrary* chafaLibrary(std::string* error) {
     bind(l.term_info_supplement, "chafa_term_info_supplement");
     bind(l.term_info_unref, "chafa_term_info_unref");
     bind(l.string_free, "g_string_free");  // GLib comes in as libchafa's dependency
+    ChafaSetNThreads* setThreads = nullptr;
+    bind(setThreads, "chafa_set_n_threads");
     if (!bind.ok()) {
       reason = bind.error();
       return std::nullopt;
     }
+    // A thread started by the loaded libc inside a static editor crashes: chafa then works on
+    // the calling thread alone.
+    if (linkedStatic() && setThreads != nullptr) setThreads(1);
     return l;
   }();
   return remember(library, reason, error);

@@ -73,6 +73,7 @@ using ChafaTermDbGetFallbackInfo = ChafaTermInfo*(ChafaTermDb*);
 using ChafaTermInfoSupplement = void(ChafaTermInfo*, ChafaTermInfo* source);
 using ChafaTermInfoUnref = void(ChafaTermInfo*);
 using GStringFree = gchar*(GString*, gboolean freeSegment);
+using ChafaSetNThreads = void(gint threads);
 }
 
 // libsixel.
