@@ -1,5 +1,8 @@
 #include "app/file_commands.h"
 
+#include <climits>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "dialogs/recovery_notice.h"
 #include "forms/cp437.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "shipdata/ship_data_file.h"
 #include "shipdata/ship_file.h"
 
@@ -56,6 +60,31 @@ platform::IoResult checkShipFile(const std::string& path, const shipdata::Releas
   return opened.file->close();
 }
 
+// The open file's path, made absolute; where that is too long to be opened, the file was found
+// in the current folder by its name alone, and that folder is held for the saves.
+void setFilePath(shipdata::ProgramState& state, const std::string& path) {
+  state.currentFilePath = platform::absolutePath(path);
+  state.fileFolder.reset();
+  if (state.currentFilePath.size() >= PATH_MAX)
+    state.fileFolder =
+        std::make_shared<const platform::HeldFolder>(platform::HeldFolder::current());
+}
+
+// Writes into the open file: by its path, or by its name inside its held folder.
+shipdata::WriteResult writeOpenFile(const shipdata::ProgramState& state,
+                                    const shipdata::ShipFileData& data,
+                                    const shipdata::WriteScope& scope = {}) {
+  if (!state.fileFolder) return shipdata::writeShipFile(state.currentFilePath, data, scope);
+  const platform::FolderVisit visit(*state.fileFolder);
+  if (!visit.entered()) {
+    shipdata::WriteResult refused;
+    refused.io = visit.entered();
+    return refused;
+  }
+  const std::string name = std::filesystem::path(state.currentFilePath).filename();
+  return shipdata::writeShipFile(name, data, scope);
+}
+
 enum class DiskCheck { AsOpened, None };
 
 // Writes the tables and settings into the open file; on success the status labels show the
@@ -67,14 +96,14 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   shipdata::ShipFileData data = state.tables();
   shipdata::WriteScope scope;
   if (check == DiskCheck::AsOpened) scope.expectOnDisk = &state.onDisk;
-  shipdata::WriteResult w = shipdata::writeShipFile(state.currentFilePath, data, scope);
+  shipdata::WriteResult w = writeOpenFile(state, data, scope);
   if (w.changedOnDisk) {
     const forms::Answer answer = prompter.messageBox(
         shown(state.currentFileName) + " has changed on disk since it was opened." + kCr +
             "Save over it anyway?",
         "Save Changes...", kYesNoSecondDefault);
     if (answer != forms::Answer::Yes) return false;
-    w = shipdata::writeShipFile(state.currentFilePath, data);
+    w = writeOpenFile(state, data);
   }
   if (!w.ok()) {
     prompter.messageBox(shown(state.currentFileName) + kCr + w.io.error, "Save Error", kOk);
@@ -130,7 +159,8 @@ Outcome openShipFile(shipdata::ProgramState& state, ShipWindow& window, forms::P
   }
 
   const shipdata::Recovery recovery = read.recovery;
-  state.adopt(std::move(read.data), name, platform::absolutePath(path));
+  state.adopt(std::move(read.data), name, path);
+  setFilePath(state, path);
   window.showOpenedFile();
   dialogs::tellRecovery(prompter, recovery, shown(name), "Version Info...");
   return Outcome::Opened;
@@ -200,8 +230,9 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
   window.tidyAndStoreForSave();
   const std::string oldName = state.currentFileName;
   const std::string oldPath = state.currentFilePath;
+  const std::shared_ptr<const platform::HeldFolder> oldFolder = state.fileFolder;
   state.currentFileName = name;
-  state.currentFilePath = platform::absolutePath(target);
+  setFilePath(state, target);
   if (!writeTables(state, window, prompter, DiskCheck::None)) {
     // A copy made just now is no use without the tables in it; a replaced file stays.
     if (!exists)
@@ -211,6 +242,7 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
                             "Save As...", kOk);
     state.currentFileName = oldName;
     state.currentFilePath = oldPath;
+    state.fileFolder = oldFolder;
     return false;
   }
   window.showOpenFileName();

@@ -33,7 +33,7 @@ IoResult createUnnamedThenLink(const std::string& path, std::span<const uint8_t>
   usable = true;
   int fd;
   do {
-    fd = sys::open(parentDirectory(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    fd = sys::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     usable = errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL;
@@ -80,7 +80,7 @@ IoResult createSyncedFile(const std::string& path, std::span<const uint8_t> byte
 
 IoResult syncFolderOf(const std::string& path, Storage storage) {
   if (storage == Storage::Memory) return {};
-  const std::string folder = parentDirectory(path);
+  const std::string folder = folderOf(path);
   int fd;
   do {
     fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -236,6 +236,10 @@ inline int chdir(const char* path) {
   if (int e = detail::stepPath(faults::Op::ChangeDir, path); e > 0) return detail::fail(e);
   return ::chdir(path);
 }
+inline int fchdir(int fd) {
+  if (int e = detail::stepFd(faults::Op::ChangeDir, fd); e > 0) return detail::fail(e);
+  return ::fchdir(fd);
+}
 inline char* getcwd(char* buf, size_t size) {
   if (int e = detail::stepPath(faults::Op::CurrentDir, "."); e > 0) {
     errno = e;

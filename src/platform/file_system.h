@@ -22,6 +22,9 @@ IoResult setCurrentDirectory(const std::string& path);
 // directory cannot be told (never another folder's path).
 std::string absolutePath(const std::string& name, IoResult* result = nullptr);
 std::string parentDirectory(const std::string& path);
+// The folder `path` names its file in, kept relative as the path is ("." for a name alone), so
+// that it serves wherever the path itself does, also in a folder too deep to be named whole.
+std::string folderOf(const std::string& path);
 std::string joinPath(const std::string& dir, const std::string& name);
 
 // An entry of a directory: its name exactly as stored (any bytes; usually UTF-8).

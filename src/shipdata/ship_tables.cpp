@@ -11,6 +11,7 @@ void ProgramState::adopt(ShipFileData data, std::string fileName, std::string fi
   currentShip = 0;
   currentFileName = std::move(fileName);
   currentFilePath = std::move(filePath);
+  fileFolder.reset();
 }
 
 ShipFileData ProgramState::tables() const {

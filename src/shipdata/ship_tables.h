@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/held_folder.h"
 #include "shipdata/releases.h"
 
 namespace shipdata {
@@ -81,6 +83,9 @@ struct ProgramState {
   int currentShip = 0;
   std::string currentFileName;  // as the user gave it (upper case), for display
   std::string currentFilePath;  // absolute path of the file that was read; saves go here
+  // The file's folder, held where currentFilePath is too long to be opened (deeper than
+  // PATH_MAX): saves then enter it and name the file alone. Empty otherwise.
+  std::shared_ptr<const platform::HeldFolder> fileFolder;
   GlobalSettings settings;
   // The open file as last read or saved: its tables, what its sites held and which file it
   // was. A save checks the file against it; the tables are unsaved while they differ from it.
@@ -97,7 +102,7 @@ struct ProgramState {
   const RackPosition& rack(int i, int j) const {
     return rackTable.at(static_cast<size_t>(i)).at(static_cast<size_t>(j));
   }
-  // Replaces tables, release and settings with what the reader produced.
+  // Replaces tables, release and settings with what the reader produced; no folder is held.
   void adopt(ShipFileData data, std::string fileName, std::string filePath);
   // The tables and settings as they are now, to be written.
   ShipFileData tables() const;
