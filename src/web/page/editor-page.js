@@ -15,6 +15,11 @@
                [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85],
                [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255]];
   const COLS = 80, ROWS = 25;
+  // The editor's WebAssembly is compiled while the terminal is set up (the page preloads it).
+  const wasmFile = "varkel-editor.wasm";
+  const compiled = WebAssembly.compileStreaming(fetch(wasmFile)).catch(() =>
+    // A server that does not call it application/wasm: compiled from its bytes instead.
+    fetch(wasmFile).then((response) => response.arrayBuffer()).then(WebAssembly.compile));
 
   const $ = (id) => document.getElementById(id);
   const status = (text) => { $("file-status").textContent = text; };
@@ -26,10 +31,32 @@
   }
   const encoder = new TextEncoder();
 
+  // ---- the 80 x 25 cells fitted to the window, centred
+  // The font size at which 80 x 25 cells fill the stage, from a cell measured as xterm.js
+  // measures it (32 W's in the terminal's font), so the terminal is laid out once at its size.
+  const FONT = "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace";
+  function fittingFontSize() {
+    const stage = $("stage");
+    const probe = document.createElement("span");
+    probe.style.cssText = "position:absolute;visibility:hidden;white-space:pre;font-size:16px;" +
+      "line-height:normal;font-family:" + FONT;
+    probe.textContent = "W".repeat(32);
+    document.body.appendChild(probe);
+    const cellWidth = probe.offsetWidth / 32, cellHeight = probe.offsetHeight;
+    probe.remove();
+    if (!cellWidth || !cellHeight || !stage.clientWidth || !stage.clientHeight) return 16;
+    const scale = Math.min(stage.clientWidth / (COLS * cellWidth),
+                           stage.clientHeight / (ROWS * cellHeight));
+    return Math.max(6, Math.floor(16 * scale * 2) / 2);
+  }
+  function fit() {
+    const size = fittingFontSize();
+    if (size !== term.options.fontSize) term.options.fontSize = size;
+  }
+
   const term = new Terminal({
     cols: COLS, rows: ROWS, scrollback: 0, screenReaderMode: true, customGlyphs: true,
-    fontFamily: "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace",
-    fontSize: 16, cursorBlink: true, cursorStyle: "underline", macOptionIsMeta: true,
+    fontFamily: FONT, fontSize: fittingFontSize(), cursorBlink: true, cursorStyle: "underline", macOptionIsMeta: true,
     allowTransparency: false, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
     theme: {
       background: ANSI[0], foreground: ANSI[7], cursor: ANSI[7], cursorAccent: ANSI[0],
@@ -77,22 +104,6 @@
     if (fKey || event.altKey || ctrlLetter) event.preventDefault();
     return true;
   });
-
-  // ---- the 80 x 25 cells fitted to the window, centred
-  function fit() {
-    const stage = $("stage");
-    const screen = term.element && term.element.querySelector(".xterm-screen");
-    if (!screen) return;
-    for (let pass = 0; pass < 2; ++pass) {
-      const size = term.options.fontSize;
-      const w = screen.offsetWidth, h = screen.offsetHeight;
-      if (!w || !h) return;
-      const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
-      const next = Math.max(6, Math.floor(size * scale * 2) / 2);
-      if (next === size) return;
-      term.options.fontSize = next;
-    }
-  }
 
   // ---- the rack picture: the largest whole multiple of 640 x 480 that fits, on black
   const canvas = $("picture");
@@ -297,6 +308,9 @@
     term.focus();
   }
 
+  // Looked up while the editor loads.
+  const rememberedAtStart = "showDirectoryPicker" in window ? rememberedFolder() : null;
+
   // ---- what the editor calls
   let frames = 0;
   let firstFrame;
@@ -359,10 +373,16 @@
       FS.mkdir(GAME);
       FS.chdir(GAME);
     }],
+    instantiateWasm(imports, receive) {
+      compiled.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance))
+        .catch((error) => status("The editor could not be loaded: " + error));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: async () => {
-      const remembered = "showDirectoryPicker" in window ? await rememberedFolder() : null;
+      const remembered = await rememberedAtStart;
       if (remembered) {
         try { await useFolder(remembered); } catch (error) {
           tell("The game folder could not be read: " + ((error && error.message) || error));
@@ -373,7 +393,6 @@
   };
 
   term.open($("terminal"));
-  fit();
   window.addEventListener("resize", () => {
     fit();
     if (!canvas.hidden) placePicture();
