@@ -1,6 +1,7 @@
 #include "web/browser_session.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "forms/cell.h"
@@ -20,7 +21,6 @@ constexpr std::string_view kModesOn = "\033[?1000h\033[?1006h\033[?2004h";
 BrowserSession::BrowserSession() : painter_(xtermJsCodes(), true) {
   // The page's terminal is exactly the editor's screen.
   painter_.setSize(forms::kScreenRows, forms::kScreenCols);
-  writeTerminal(kModesOn);
 }
 
 void BrowserSession::attach(forms::Surface& surface) {
@@ -89,7 +89,14 @@ void BrowserSession::paint() {
   std::optional<terminal::CursorPlace> cursor;
   int row = 0, col = 0;
   if (surface_->cursor(row, col)) cursor = terminal::CursorPlace{row, col};
-  writeTerminal(painter_.frame(screen, 0, 0, cursor));
+  std::string bytes = painter_.frame(screen, 0, 0, cursor);
+  // The modes go out with the first frame, so that the page's first write is a whole screen
+  // (the page marks its first frame there).
+  if (!modesSent_) {
+    bytes.insert(0, kModesOn);
+    modesSent_ = true;
+  }
+  writeTerminal(bytes);
 }
 
 }  // namespace web

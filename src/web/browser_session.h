@@ -17,7 +17,7 @@ namespace web {
 
 class BrowserSession : public forms::FrontEnd {
  public:
-  // Turns on the terminal's mouse reports and bracketed paste.
+  // The first frame turns on the terminal's mouse reports and bracketed paste.
   BrowserSession();
 
   void attach(forms::Surface& surface);
@@ -40,6 +40,7 @@ class BrowserSession : public forms::FrontEnd {
   std::unique_ptr<terminal::InputRouter> router_;
   terminal::InputQueue input_;
   terminal::ScreenPainter painter_;
+  bool modesSent_ = false;
   std::function<void(const std::string&)> showNotice_;
 };
 
