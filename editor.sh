@@ -26,7 +26,9 @@ packages=("${run_packages[@]}" "${test_packages[@]}")
 # The page: emscripten compiles the editor, npm brings xterm.js (pinned by package-lock.json);
 # the browser tests drive Debian's chromium with npm's playwright-core.
 web_packages=(emscripten cmake make python3 nodejs npm)
-web_test_packages=("${web_packages[@]}" chromium)
+# The browser tests take their files from the native fixture generator (a test build, so
+# GoogleTest too) and their expected rack picture from xterm_shots.
+web_test_packages=("${web_packages[@]}" chromium "${run_packages[@]}" libgtest-dev libgmock-dev)
 
 # Elsewhere nothing is installed: the script says what the build needs and goes on, and CMake
 # names what it then cannot find.
@@ -72,10 +74,13 @@ clang_cxx() { newest_tool clang++ || echo clang++; }
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
-build() { # build <dir> [cmake options...]
+configure() { # configure <dir> [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKEL_WERROR="$werror" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+build() { # build <dir> [cmake options...]
+  configure "$@"
+  cmake --build "$1" -j "$jobs"
 }
 
 # npm's packages as package-lock.json pins them (--omit=dev: the page's alone).
@@ -156,6 +161,9 @@ case "$cmd" in
     install_missing "${web_test_packages[@]}"
     npm_packages
     build_web
+    # The test build's options, so that this shares build/ with ./editor.sh test.
+    configure build -DVARKEL_TESTS=ON -DVARKEL_BENCH=ON
+    cmake --build build -j "$jobs" --target make_ship_fixture xterm_shots
     node --test tests/web/
     ;;
   lint)

@@ -3,7 +3,9 @@
 // the folder read back: exactly the edited bytes reach it, and no journal or temporary file.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
+import { webSession, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
+
+const web = webSession();
 
 // Ship 0's hull at entry offset 46 (16 bits, little-endian); its entry starts the table.
 const HULL = 46;

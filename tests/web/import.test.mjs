@@ -3,7 +3,9 @@
 // alone, and a declined import writes nothing.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, shipFixture, firstDifference } from "./lib.mjs";
+import { webSession, shipFixture, firstDifference } from "./lib.mjs";
+
+const web = webSession();
 
 async function startImport(editor, source, destination) {
   await editor.keys("Alt+f");

@@ -3,7 +3,9 @@
 // text box as one bracketed paste (its line break a blank, its text code page 437 on disk).
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, shipFixture, patched, firstDifference } from "./lib.mjs";
+import { webSession, shipFixture, patched, firstDifference } from "./lib.mjs";
+
+const web = webSession();
 
 const MENU_HINT = "Left/Right menus  Up/Down items  Enter chooses  Esc closes";
 

@@ -2,7 +2,8 @@
 // driven headless by playwright-core, the editor's screen read from xterm.js's accessibility
 // tree, keys, clicks on cells, the page's file buttons, and the generated files.
 //
-//   import { web, shipFixture } from "./lib.mjs";
+//   import { webSession, shipFixture } from "./lib.mjs";
+//   const web = webSession();
 //   const editor = await web.open();          // a fresh tab, the editor's first frame shown
 //   await editor.addFiles({ "SHIP.OVL": shipFixture("1.0", 7).bytes });
 //   await editor.keys("Alt+f", "o");
@@ -28,12 +29,15 @@ export const COLS = 80, ROWS = 25;
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
                 ".css": "text/css", ".wasm": "application/wasm" };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serveFolder(root = site) {
+// Serves `root` on 127.0.0.1 at a free port, and other folders under the prefixes of `mounts`
+// ({ "/bench/": folder }), each response with `headers` too; resolves to { url, close }.
+export function serveFolder(root = site, { mounts = {}, headers = {} } = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
-    let file = normalize(join(root, path));
-    if (file !== root && !file.startsWith(root + sep)) {
+    const mount = Object.keys(mounts).find((prefix) => path.startsWith(prefix));
+    const base = mount ? resolve(mounts[mount]) : root;
+    let file = normalize(join(base, mount ? path.slice(mount.length) : path));
+    if (file !== base && !file.startsWith(base + sep)) {
       response.writeHead(403).end();
       return;
     }
@@ -41,7 +45,7 @@ export function serveFolder(root = site) {
       if (statSync(file).isDirectory()) file = join(file, "index.html");
       const body = readFileSync(file);
       response.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
-                                "Cache-Control": "no-store" });
+                                "Cache-Control": "no-store", ...headers });
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -74,36 +78,33 @@ export function launchChromium() {
   });
 }
 
-// One server and one browser per test file, started on first use and closed after its tests;
-// each open() is a tab of its own (a fresh context: no files, folders or storage shared).
-export const web = {
-  started: null,
-  start() {
-    this.started ??= Promise.all([serveFolder(), launchChromium()])
-      .then(([server, browser]) => ({ server, browser }));
-    return this.started;
-  },
-  async open() {
-    const { server, browser } = await this.start();
-    const context = await browser.newContext({ acceptDownloads: true,
-                                               viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const editor = new EditorPage(page);
-    page.on("pageerror", (error) => editor.errors.push(String(error)));
-    await page.goto(server.url);
-    await page.evaluate(() => window.varkel.ready);
-    await editor.focus();
-    return editor;
-  },
-};
-
-// Registered here, at the test file's top level, so that it runs after all of the file's tests.
-after(async () => {
-  if (!web.started) return;
-  const { server, browser } = await web.started;
-  await browser.close();
-  await server.close();
-});
+// One server and one browser per test file, started on first use and closed after the file's
+// tests; each open() is a tab of its own (a fresh context: no files, folders or storage
+// shared). A test file calls this once, at its top level:  const web = webSession();
+export function webSession() {
+  let started = null;
+  const start = () => (started ??= Promise.all([serveFolder(), launchChromium()]));
+  after(async () => {
+    if (!started) return;
+    const [server, browser] = await started;
+    await browser.close();
+    await server.close();
+  });
+  return {
+    async open() {
+      const [server, browser] = await start();
+      const context = await browser.newContext({ acceptDownloads: true,
+                                                 viewport: { width: 1280, height: 800 } });
+      const page = await context.newPage();
+      const editor = new EditorPage(page);
+      page.on("pageerror", (error) => editor.errors.push(String(error)));
+      await page.goto(server.url);
+      await page.evaluate(() => window.varkel.ready);
+      await editor.focus();
+      return editor;
+    },
+  };
+}
 
 // ---- one tab with the editor
 export class EditorPage {

@@ -3,7 +3,9 @@
 // generated file with exactly the edited fields changed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, shipFixture, pilotFile, patched, le16, firstDifference } from "./lib.mjs";
+import { webSession, shipFixture, pilotFile, patched, le16, firstDifference } from "./lib.mjs";
+
+const web = webSession();
 
 // The format, typed here: ship 0's entry starts the table; hull at entry offset 46 and speed
 // at 50 (16 bits, little-endian); V1.0's "Unlimited lasers" site is 5 bytes

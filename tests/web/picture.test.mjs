@@ -3,7 +3,9 @@
 // for pixel, at a whole multiple of its size; a key or a click on it brings the text back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, shipFixture, expectedRackPicture } from "./lib.mjs";
+import { webSession, shipFixture, expectedRackPicture } from "./lib.mjs";
+
+const web = webSession();
 
 const DISPLAY_BUTTON = [21, 30];
 

@@ -3,7 +3,9 @@
 // refused and nothing is written.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { web, pilotFile, firstDifference } from "./lib.mjs";
+import { webSession, pilotFile, firstDifference } from "./lib.mjs";
+
+const web = webSession();
 
 async function openPilotEditor(editor) {
   await editor.keys("Alt+f");
