@@ -223,14 +223,18 @@
       open.onerror = () => reject(open.error);
     });
   }
+  // A flag beside it spares a visit that never kept a folder the opening of the database.
+  const KEPT = "varkel-editor.folder-kept";
   async function rememberFolder(handle) {
     try {
       const db = await database();
       db.transaction("folders", "readwrite").objectStore("folders").put(handle, "game");
+      localStorage.setItem(KEPT, "1");
     } catch (error) { /* nothing kept: the folder is asked for next time */ }
   }
   async function rememberedFolder() {
     try {
+      if (localStorage.getItem(KEPT) !== "1") return null;
       const db = await database();
       const handle = await new Promise((resolve) => {
         const get = db.transaction("folders").objectStore("folders").get("game");
