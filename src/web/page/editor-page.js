@@ -383,6 +383,7 @@
         .catch((error) => status("The editor could not be loaded: " + error));
       return {};
     },
+    onAbort: (what) => host.ended("The editor stopped: " + what + ". Reload the page to start it again."),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: async () => {
