@@ -5,6 +5,10 @@ vim and nano where installed), and its file dialog in a large folder beside ls.
 Each program runs directly on a pseudo-terminal of its own (80 x 25, TERM=xterm-256color) on the
 same generated 23-ship data file. The script reads the program's output as it comes:
 
+- the start floor: bench/start_floor (built with the benchmarks), a static program that only
+  writes the file's name and waits, started each round like the others, where it is built. Its
+  row (in the editor's column) is what no program's start goes below on the machine: the
+  fork, the exec, the pseudo-terminal and the reading of it;
 - start to first full frame: from just before the fork until the last byte of the first frame,
   that is the first burst of output that holds the frame's marker (the editor's caption, or ship
   0's name when the file is named on the command line; the file's name for the peers), ended by
@@ -264,6 +268,8 @@ def main():
     build = os.path.join(root, args.build) if not os.path.isabs(args.build) else args.build
     editor_path = os.path.abspath(args.editor or os.path.join(build, "src", "varkel-editor"))
     fixture = os.path.join(build, "tests", "make_ship_fixture")
+    floor_path = os.path.join(build, "bench", "start_floor")
+    floor_argv = [floor_path, FILE_NAME] if os.access(floor_path, os.X_OK) else None
     hexedit_path = shutil.which("hexedit")
     for path, what in ((editor_path, "varkel-editor"), (fixture, "make_ship_fixture")):
         if not os.access(path, os.X_OK):
@@ -299,7 +305,7 @@ def main():
         programs.remove(program)
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    starts = {"alone": [], "named": [], "hexedit": []}
+    starts = {"alone": [], "named": [], "hexedit": [], "floor": []}
     peaks = {"alone": [], "opened": [], "named": [], "hexedit": []}
     for name in peers:
         starts[name], peaks[name] = [], []
@@ -329,6 +335,10 @@ def main():
             starts["hexedit"].append(p.frame_after(FILE_NAME.encode(), 0, quiet) - p.started)
             peaks["hexedit"].append(p.peak_kib())
             stop(p)
+            if floor_argv:
+                p = start(floor_argv)
+                starts["floor"].append(p.frame_after(FILE_NAME.encode(), 0, quiet) - p.started)
+                stop(p)
             for name, (argv, marker) in peers.items():
                 p = start(argv)
                 starts[name].append(p.frame_after(marker, 0, quiet) - p.started)
@@ -420,6 +430,8 @@ def main():
     n = args.runs
     row(f"start to first frame, alone ({n})", starts["alone"], starts["hexedit"], "ms")
     row(f"start to ship 0, file named ({n})", starts["named"], starts["hexedit"], "ms")
+    if floor_argv:
+        row(f"start_floor beside hexedit ({n})", starts["floor"], starts["hexedit"], "ms")
     row(f"peak memory, alone ({n})", peaks["alone"], peaks["hexedit"], "KiB")
     row(f"peak memory, after File > Open ({n})", peaks["opened"], peaks["hexedit"], "KiB")
     row(f"peak memory, file named ({n})", peaks["named"], peaks["hexedit"], "KiB")
