@@ -70,19 +70,23 @@ void setFilePath(shipdata::ProgramState& state, const std::string& path) {
         std::make_shared<const platform::HeldFolder>(platform::HeldFolder::current());
 }
 
-// Writes into the open file: by its path, or by its name inside its held folder.
+// Writes into the open file: by its path, or by its name inside its held folder, entered for
+// the write and left again; `back` then says why the folder current before could not be made
+// current again, should that fail.
 shipdata::WriteResult writeOpenFile(const shipdata::ProgramState& state,
                                     const shipdata::ShipFileData& data,
-                                    const shipdata::WriteScope& scope = {}) {
+                                    const shipdata::WriteScope& scope, platform::IoResult& back) {
   if (!state.fileFolder) return shipdata::writeShipFile(state.currentFilePath, data, scope);
-  const platform::FolderVisit visit(*state.fileFolder);
+  platform::FolderVisit visit(*state.fileFolder);
+  shipdata::WriteResult w;
   if (!visit.entered()) {
-    shipdata::WriteResult refused;
-    refused.io = visit.entered();
-    return refused;
+    w.io = visit.entered();
+    return w;
   }
   const std::string name = std::filesystem::path(state.currentFilePath).filename();
-  return shipdata::writeShipFile(name, data, scope);
+  w = shipdata::writeShipFile(name, data, scope);
+  if (platform::IoResult left = visit.leave(); !left) back = left;
+  return w;
 }
 
 enum class DiskCheck { AsOpened, None };
@@ -96,19 +100,31 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   shipdata::ShipFileData data = state.tables();
   shipdata::WriteScope scope;
   if (check == DiskCheck::AsOpened) scope.expectOnDisk = &state.onDisk;
-  shipdata::WriteResult w = writeOpenFile(state, data, scope);
-  if (w.changedOnDisk) {
+  platform::IoResult back;
+  shipdata::WriteResult w = writeOpenFile(state, data, scope, back);
+  if (w.changedOnDisk && back) {
     const forms::Answer answer = prompter.messageBox(
         shown(state.currentFileName) + " has changed on disk since it was opened." + kCr +
             "Save over it anyway?",
         "Save Changes...", kYesNoSecondDefault);
     if (answer != forms::Answer::Yes) return false;
-    w = writeOpenFile(state, data);
+    w = writeOpenFile(state, data, {}, back);
   }
+  // Left in the file's folder, the editor would look for every later name there: said so.
+  const std::string notBack =
+      back ? ""
+           : std::string(1, kCr) +
+                 "The folder that was current cannot be entered again: " + back.error;
   if (!w.ok()) {
-    prompter.messageBox(shown(state.currentFileName) + kCr + w.io.error, "Save Error", kOk);
+    const std::string why = w.changedOnDisk ? "It has changed on disk since it was opened; "
+                                              "nothing was saved."
+                                            : w.io.error;
+    prompter.messageBox(shown(state.currentFileName) + kCr + why + notBack, "Save Error", kOk);
     return false;
   }
+  if (!back)
+    prompter.messageBox(shown(state.currentFileName) + " was saved." + notBack, "Save Changes...",
+                        kOk);
   data.siteBytes = shipdata::siteBytesFor(*data.release, data.settings);
   data.identity = w.identity;
   state.onDisk = std::move(data);

@@ -38,9 +38,15 @@ FolderVisit::FolderVisit(const HeldFolder& folder) : back_(HeldFolder::current(&
   if (back_.held()) entered_ = folder.enter();
 }
 
+IoResult FolderVisit::leave() {
+  if (left_ || !back_.held() || !entered_) return {};
+  left_ = true;
+  return back_.enter();
+}
+
 FolderVisit::~FolderVisit() {
-  // Entering a folder by its descriptor fails only for want of one; there is nothing to tell.
-  if (back_.held() && entered_) (void)back_.enter();
+  // Whoever needs to tell a failure calls leave() first.
+  (void)leave();
 }
 
 }  // namespace platform

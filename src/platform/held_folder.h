@@ -27,9 +27,9 @@ class HeldFolder {
   int fd_ = -1;
 };
 
-// A scope inside a held folder: entered at once and left for the folder that was current
-// before (held too, so that one may lie at any depth as well) when the scope ends. Nothing is
-// entered when the current folder cannot be held to come back to.
+// A stay in a held folder: entered at once, and left for the folder that was current before
+// (held too, so that one may lie at any depth as well) by leave() or at the end of the scope.
+// Nothing is entered when the current folder cannot be held to come back to.
 class FolderVisit {
  public:
   explicit FolderVisit(const HeldFolder& folder);
@@ -39,10 +39,13 @@ class FolderVisit {
 
   // Whether the folder is current now, or why not.
   const IoResult& entered() const { return entered_; }
+  // Makes the folder current before current again, once; why it could not be, if so.
+  IoResult leave();
 
  private:
+  IoResult entered_;  // before back_, which is made with it
   HeldFolder back_;
-  IoResult entered_;
+  bool left_ = false;
 };
 
 }  // namespace platform

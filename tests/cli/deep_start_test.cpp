@@ -17,7 +17,9 @@
 #include "cli_fixture.h"
 #include "forms/controls.h"
 #include "forms/desktop.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "shipdata/ship_file.h"
 #include "support/cwd_guard.h"
 #include "support/deep_folders.h"
 #include "support/scripted_prompter.h"
@@ -94,39 +96,113 @@ TEST_F(DeepChain, ARelativePathFromADeepFolderOpens) {
       << (prompter.shown().empty() ? "" : prompter.shown()[0].text);
 }
 
+// What a save of an edit to the deep file did.
+struct DeepSave {
+  std::vector<testsupport::ScriptedPrompter::Shown> boxes;
+  int steps = 0;            // system calls the save made
+  std::string folderAfter;  // the current folder after it
+};
+
 // File > Save writes the deep file by its name in its own folder, held since the open, even
 // with another folder current and a file of the same name in it; the journal beside the deep
 // file is gone afterwards, and the folder current before the save is current again.
-TEST_F(DeepChain, AFileDeeperThanPathMaxSavesInItsOwnFolder) {
-  testsupport::ScriptedPrompter prompter;
-  forms::Desktop desktop;
-  desktop.setPrompter(&prompter);
-  app::EditorApp editor(desktop);
-  editor.start();
-  ASSERT_EQ(editor.openShipFile(cli::startChoiceFor(deepest + "/game.ovl")), Outcome::Opened);
-  const int deepFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // the open's folder
-  ASSERT_GE(deepFolder, 0);
-  std::vector<uint8_t> expected = readAt(deepFolder, "game.ovl");
-  ASSERT_FALSE(expected.empty());
+struct DeepSaveTest : DeepChain {
+  int deepFolder = -1;  // the deep folder, opened by the test itself
+  std::vector<uint8_t> before, after;
   const std::vector<uint8_t> decoy = testsupport::makeShipFile(rel("1.2"), 9);
-  dir.write("game.ovl", decoy);
-  testsupport::CwdGuard elsewhere(dir.path());
 
-  editor.mainWindow().get<forms::TextBox>("tbEnginePower").setText("12");
-  prompter.queueAnswer(forms::Answer::Yes);
-  app::saveShipFile(editor.state(), editor.mainWindow(), prompter);
+  void SetUp() override {
+    DeepChain::SetUp();
+    testsupport::ScriptedPrompter prompter;
+    ASSERT_EQ(openAtStart(deepest + "/game.ovl", prompter), Outcome::Opened);
+    deepFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // where the open left it
+    ASSERT_GE(deepFolder, 0);
+    before = readAt(deepFolder, "game.ovl");
+    ASSERT_FALSE(before.empty());
+    after = before;
+    shipdata::ShipRecord ship0 = testsupport::savedShip0(3);
+    ship0.enginePower = 12;
+    testsupport::putShipEntry(after, rel("1.2"), 0, ship0);
+    dir.write("game.ovl", decoy);
+  }
+  void TearDown() override {
+    platform::faults::clear();
+    if (deepFolder >= 0) ::close(deepFolder);
+  }
 
-  ASSERT_EQ(prompter.shown().size(), 1u) << prompter.shown().back().text;  // the question only
-  EXPECT_EQ(prompter.shown()[0].title, "Save Changes...");
-  shipdata::ShipRecord ship0 = testsupport::savedShip0(3);
-  ship0.enginePower = 12;
-  testsupport::putShipEntry(expected, rel("1.2"), 0, ship0);
-  EXPECT_EQ(readAt(deepFolder, "game.ovl"), expected);
+  // Opens the deep file at start, makes the temporary folder current, edits ship 0 and saves,
+  // failing the save's step `failing` (none for 0).
+  DeepSave saveEdit(int failing = 0) {
+    DeepSave run;
+    testsupport::ScriptedPrompter prompter;
+    forms::Desktop desktop;
+    desktop.setPrompter(&prompter);
+    app::EditorApp editor(desktop);
+    editor.start();
+    if (editor.openShipFile(cli::startChoiceFor(deepest + "/game.ovl")) != Outcome::Opened) {
+      ADD_FAILURE() << "not opened";
+      return run;
+    }
+    testsupport::CwdGuard elsewhere(dir.path());
+    editor.mainWindow().get<forms::TextBox>("tbEnginePower").setText("12");
+    prompter.queueAnswer(forms::Answer::Yes);
+    failing == 0 ? platform::faults::countSteps() : platform::faults::failStep(failing, EIO);
+    app::saveShipFile(editor.state(), editor.mainWindow(), prompter);
+    run.steps = platform::faults::stepCount();
+    platform::faults::clear();
+    run.boxes = prompter.shown();
+    run.folderAfter = platform::currentDirectory();
+    return run;
+  }
+  // The deep file as the next open finds it: a journal left beside it is played back first.
+  std::vector<uint8_t> reopened() {
+    testsupport::CwdGuard back;
+    EXPECT_EQ(::fchdir(deepFolder), 0);
+    EXPECT_TRUE(shipdata::readShipFile("game.ovl").status == shipdata::ReadResult::Status::Ok);
+    return readAt(deepFolder, "game.ovl");
+  }
+  void putBack() {
+    const int fd = ::openat(deepFolder, "game.ovl", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    ::close(fd);
+  }
+};
+
+TEST_F(DeepSaveTest, AFileDeeperThanPathMaxSavesInItsOwnFolder) {
+  const DeepSave run = saveEdit();
+  ASSERT_EQ(run.boxes.size(), 1u) << run.boxes.back().text;  // the question only
+  EXPECT_EQ(run.boxes[0].title, "Save Changes...");
+  EXPECT_EQ(readAt(deepFolder, "game.ovl"), after);
   EXPECT_NE(::faccessat(deepFolder, ".game.ovl-journal", F_OK, 0), 0);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(testsupport::readFile(dir.file("game.ovl")), decoy);
-  EXPECT_EQ(platform::currentDirectory(), dir.path());
-  ::close(deepFolder);
+  EXPECT_EQ(run.folderAfter, dir.path());
+}
+
+// The deep save failed at each of its system calls in turn: either it says it failed, and the
+// file opened again is as it was, or it saved, and the file holds the edit. The other folder's
+// file is never touched, and the folder current before is current again, or a box says why not.
+TEST_F(DeepSaveTest, ADeepSaveFailingAtAnyStepLeavesTheOldFileOrTheNew) {
+  const int steps = saveEdit().steps;
+  ASSERT_GT(steps, 10);
+  for (int n = 1; n <= steps; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + " of " + std::to_string(steps));
+    putBack();
+    const DeepSave run = saveEdit(n);
+    ASSERT_FALSE(run.boxes.empty());
+    const auto& last = run.boxes.back();
+    if (last.title == "Save Error") {
+      EXPECT_NE(last.text.find("Input/output error"), std::string::npos) << last.text;
+      EXPECT_EQ(reopened(), before);
+    } else {
+      EXPECT_EQ(reopened(), after);
+    }
+    EXPECT_EQ(testsupport::readFile(dir.file("game.ovl")), decoy);
+    if (run.folderAfter != dir.path()) {
+      EXPECT_NE(last.text.find("cannot be entered again"), std::string::npos) << last.text;
+    }
+  }
 }
 
 // A name that is not in the deep folder is looked for there only.
