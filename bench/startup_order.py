@@ -29,10 +29,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare_with_hexedit as compare  # noqa: E402
 
 
+# The C library's string and memory functions come in variants for processor features, one
+# chosen by the processor at start (memcpy as __memcpy_avx_unaligned_erms, ...).
+CPU_VARIANT = re.compile(r"_(sse2|ssse3|sse4_?[12]|sse42|avx2?|avx512\w*|evex\w*)(_|$)")
+
+
 def is_symbol(name):
     """Whether name is a symbol the linker can place: not callgrind's "(below main)" nor the
-    address it gives code without a symbol (a PLT stub), which moves with every new layout."""
-    return not name.startswith("(") and not re.fullmatch(r"0x[0-9a-fA-F]+", name)
+    address it gives code without a symbol (a PLT stub), which moves with every new layout.
+    The processor's variants are left out too, so that the list is the same on every machine."""
+    return (not name.startswith("(") and not re.fullmatch(r"0x[0-9a-fA-F]+", name)
+            and not CPU_VARIANT.search(name))
 
 
 def functions_run(profile, binary):
