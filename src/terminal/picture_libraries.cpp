@@ -13,9 +13,17 @@
 namespace terminal {
 namespace {
 
-// Whether the editor runs without a program interpreter, that is, linked static.
+// Whether the editor was linked without a program interpreter, that is, static: its own
+// program headers name none.
 bool linkedStatic() {
-  return getauxval(AT_BASE) == 0;
+  static const bool noInterpreter = [] {
+    const auto* headers = reinterpret_cast<const Elf64_Phdr*>(getauxval(AT_PHDR));
+    const unsigned long count = getauxval(AT_PHNUM);
+    for (unsigned long i = 0; headers != nullptr && i < count; ++i)
+      if (headers[i].p_type == PT_INTERP) return false;
+    return true;
+  }();
+  return noInterpreter;
 }
 
 // The GNU build ID of an ELF file, in lower-case hex; "" when it has none or cannot be read.
