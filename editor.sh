@@ -25,7 +25,9 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt
 packages=("${run_packages[@]}" "${test_packages[@]}")
 # The page: emscripten compiles the editor, npm brings xterm.js (pinned by package-lock.json);
 # the browser tests drive Debian's chromium with npm's playwright-core.
-web_packages=(emscripten cmake make python3 nodejs npm)
+web_packages=(emscripten cmake make python3 nodejs)
+# NodeSource's nodejs brings its own npm, which Debian's npm package conflicts with.
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 # The browser tests take their files from the native fixture generator (a test build, so
 # GoogleTest too) and their expected rack picture from xterm_shots.
 web_test_packages=("${web_packages[@]}" chromium "${run_packages[@]}" libgtest-dev libgmock-dev)
