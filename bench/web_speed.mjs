@@ -32,23 +32,33 @@ const server = await serveFolder(site, {
 });
 const browser = await launchChromium();
 
-// In both pages: every write to the terminal is kept (its bytes, when asked) and its callback
-// timed; a keydown's dispatch is timed in the capture phase, before xterm.js sees it.
+// In both pages: every write to the terminal is kept (its bytes, when asked; the first one
+// always) and its callback timed; a keydown's dispatch is timed in the capture phase, before
+// xterm.js sees it. The hook is xterm.js's own Terminal.prototype.write, put in place as the
+// library defines Terminal, before any page script can write.
 function instrument() {
-  window.bench = { writes: [], keepBytes: false, keyAt: 0, settle: null };
+  window.bench = { writes: [], first: null, keepBytes: false, keyAt: 0, settle: null };
   document.addEventListener("keydown", () => { window.bench.keyAt = performance.now(); }, true);
-  document.addEventListener("DOMContentLoaded", () => {
-    const term = window.varkel.term;
-    const write = term.write.bind(term);
-    term.write = (data, callback) => write(data, () => {
-      const at = performance.now();
-      if (window.bench.keepBytes) window.bench.writes.push(Array.from(data));
-      if (window.bench.settle) {
-        window.bench.settle(at - window.bench.keyAt);
-        window.bench.settle = null;
-      }
-      if (callback) callback();
-    });
+  let terminalClass;
+  Object.defineProperty(window, "Terminal", {
+    configurable: true, enumerable: true,
+    get: () => terminalClass,
+    set: (value) => {
+      terminalClass = value;
+      const write = value.prototype.write;
+      value.prototype.write = function (data, callback) {
+        window.bench.first ??= Array.from(data);
+        return write.call(this, data, () => {
+          const at = performance.now();
+          if (window.bench.keepBytes) window.bench.writes.push(Array.from(data));
+          if (window.bench.settle) {
+            window.bench.settle(at - window.bench.keyAt);
+            window.bench.settle = null;
+          }
+          if (callback) callback();
+        });
+      };
+    },
   });
 }
 
@@ -83,23 +93,9 @@ function summary(values) {
 const ratios = (a, b) => a.map((value, i) => value / b[i]);
 
 // ---- the editor's first frame, its bytes for the reference
-const probe = await browser.newContext();
-const probePage = await probe.newPage();
-await probePage.addInitScript(() => {
-  window.firstWrite = null;
-  document.addEventListener("DOMContentLoaded", () => {
-    const term = window.varkel.term;
-    const write = term.write.bind(term);
-    term.write = (data, callback) => {
-      window.firstWrite ??= Array.from(data);
-      return write(data, callback);
-    };
-  });
-});
-await probePage.goto(server.url);
-await probePage.evaluate(() => window.varkel.ready);
-const frameBytes = Buffer.from(await probePage.evaluate(() => window.firstWrite));
-await probe.close();
+const probe = await openPage(server.url);
+const frameBytes = Buffer.from(await probe.evaluate(() => window.bench.first));
+await probe.context().close();
 if (!frameBytes.includes("Varkel Ship Editor")) {
   console.error("the editor's first write is not its first frame: " + JSON.stringify(frameBytes.toString().slice(0, 60)));
   process.exit(1);
