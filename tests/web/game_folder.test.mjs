@@ -1,6 +1,7 @@
 // The game folder path: a folder of the origin's private file system handed to the page's
 // useFolder (the handle API the folder picker gives), a save and a Save As in the editor, and
-// the folder read back: exactly the edited bytes reach it, and no journal or temporary file.
+// the folder read back: exactly the edited bytes reach it, and no journal or temporary file;
+// a write the browser refuses fails the save, which says why and leaves the file as it was.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { webSession, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
@@ -89,6 +90,56 @@ test("a save and a Save As in the game folder write exactly the edit there, and 
   assert.ok(saved.equals(files["SHIP.OVL"]), "the original changed");
   // The folder holds every change already: nothing to download.
   assert.equal((await editor.downloadChanged()).status, "No file has changed");
+  assert.deepEqual(editor.errors, []);
+  await editor.close();
+});
+
+test("a write the folder refuses fails the save with the reason, and the folder keeps its file", async () => {
+  const editor = await web.open();
+  const ship = shipFixture("1.0", 8, "--save-stable");
+  await useFolder(editor, { "SHIP.OVL": ship.bytes });
+  // The same folder, but every write into it refused as a browser refuses one whose permission
+  // was taken back.
+  await editor.page.evaluate(async () => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("game");
+    const refusing = {
+      kind: "directory", name: folder.name,
+      entries: () => folder.entries(),
+      async getFileHandle(name, options) {
+        const file = await folder.getFileHandle(name, options);
+        return { kind: "file", name: file.name, getFile: () => file.getFile(),
+                 createWritable: async () => { throw new DOMException("refused", "NotAllowedError"); } };
+      },
+    };
+    await window.varkel.useFolder(refusing);
+  });
+
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
+  await editor.keys("o");
+  await editor.waitFor("SHIP.OVL");
+  await editor.type("ship.ovl");
+  await editor.keys("Enter");
+  await editor.waitFor("Open File: SHIP.OVL");
+  await editor.click(...HULL_BOX);
+  await editor.keys(...Array(7).fill("Backspace"));
+  await editor.type("2048");
+  await editor.keys("Alt+f");
+  await editor.waitFor("Save As...");
+  await editor.keys("s", "Enter");
+  await editor.waitFor("Are you sure?");
+  await editor.keys("y");
+  await editor.waitFor("Save Error");
+  await editor.waitFor("│  Permission denied");
+  await editor.keys("Enter");
+  await editor.waitGone("Save Error");
+
+  const files = await folderFiles(editor);
+  assert.deepEqual(Object.keys(files), ["SHIP.OVL"]);
+  assert.ok(ship.bytes.equals(files["SHIP.OVL"]), "the folder's file changed");
+  // The save rolled back in the page too: its copy is the folder's again, and still unsaved.
+  assert.equal((await editor.downloadChanged()).status, "No file has changed");
+  await editor.waitFor("SHIP.OVL Modified");
   assert.deepEqual(editor.errors, []);
   await editor.close();
 });
