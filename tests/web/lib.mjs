@@ -91,10 +91,9 @@ export function webSession() {
     await server.close();
   });
   return {
-    async open() {
+    async open({ viewport = { width: 1280, height: 800 } } = {}) {
       const [server, browser] = await start();
-      const context = await browser.newContext({ acceptDownloads: true,
-                                                 viewport: { width: 1280, height: 800 } });
+      const context = await browser.newContext({ acceptDownloads: true, viewport });
       const page = await context.newPage();
       const editor = new EditorPage(page);
       page.on("pageerror", (error) => editor.errors.push(String(error)));

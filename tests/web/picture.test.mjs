@@ -1,6 +1,7 @@
 // The rack editor's Display button in the browser: the canvas holds the 640 x 480 picture the
 // canvas drawing makes natively (xterm_shots draws it from the same generated racks), pixel
-// for pixel, at a whole multiple of its size; a key or a click on it brings the text back.
+// for pixel, at the largest whole multiple of its size, centred; a key or a click on it brings
+// the text back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { webSession, shipFixture, expectedRackPicture } from "./lib.mjs";
@@ -16,7 +17,8 @@ async function showPicture(editor) {
 const pictureHidden = (editor) => editor.page.waitForSelector("#picture", { state: "hidden" });
 
 test("Display shows ship 0's racks on the canvas pixel for pixel; a key and a click end it", async () => {
-  const editor = await web.open();
+  // In a 1400 x 1000 window the largest whole multiple of 640 x 480 that fits is 2.
+  const editor = await web.open({ viewport: { width: 1400, height: 1000 } });
   await editor.addFiles({ "GAME.OVL": shipFixture("1.2", 7, "--save-stable").bytes });
   await editor.keys("Alt+f");
   await editor.waitFor("Open...");
@@ -38,6 +40,7 @@ test("Display shows ship 0's racks on the canvas pixel for pixel; a key and a cl
     const image = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
     const box = canvas.getBoundingClientRect();
     return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+             left: box.left, top: box.top,
              rendering: getComputedStyle(canvas).imageRendering, rgba: Array.from(image.data) };
   });
   const want = expectedRackPicture("1.2", 7);
@@ -51,10 +54,8 @@ test("Display shows ship 0's racks on the canvas pixel for pixel; a key and a cl
   }
   assert.equal(differing, 0, `${differing} pixels differ, the first at ${first % 640},${Math.floor(first / 640)}`);
   assert.ok(want.rgb.some((v) => v !== 0), "the expected picture is black");
-  // A whole multiple of 640 x 480 on the page, its pixels kept square.
-  const scale = shown.cssWidth / 640;
-  assert.ok(Number.isInteger(scale) && scale >= 1 && shown.cssHeight === 480 * scale,
-            `shown at ${shown.cssWidth} x ${shown.cssHeight}`);
+  // Twice its size, centred in the window, its pixels kept square.
+  assert.deepEqual([shown.left, shown.top, shown.cssWidth, shown.cssHeight], [60, 20, 1280, 960]);
   assert.equal(shown.rendering, "pixelated");
 
   // A key ends it and the rack editor is back as it was (but for the focus, now on Display).
