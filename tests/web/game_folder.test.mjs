@@ -44,7 +44,7 @@ async function folderFiles(editor) {
   return Object.fromEntries(Object.entries(encoded).map(([n, b]) => [n, Buffer.from(b, "base64")]));
 }
 
-test("a save and a Save As in the game folder write exactly the edit there, and nothing else", async () => {
+test("a save, a Save As and a pilot edit in the game folder write exactly the edits there, and nothing else", async () => {
   const editor = await web.open();
   const ship = shipFixture("1.1a", 3, "--save-stable");
   const pilot = pilotFile({ seed: 9 });
@@ -88,6 +88,24 @@ test("a save and a Save As in the game folder write exactly the edit there, and 
   assert.deepEqual(Object.keys(files).sort(), ["ACE.PLT", "COPY.OVL", "SHIP.OVL"]);
   assert.ok(saved.equals(files["COPY.OVL"]), "first difference: " + firstDifference(files["COPY.OVL"], saved));
   assert.ok(saved.equals(files["SHIP.OVL"]), "the original changed");
+
+  // A pilot edit: score 777 (0x0309) written by OK, bytes 4-7 of ACE.PLT.
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
+  await editor.keys("p", "p", "Enter");  // P is Print's too (a file is open): the second P
+  await editor.waitFor("Enter loads, OK writes");
+  await editor.keys("ArrowDown", "Enter");
+  await editor.waitFor("┌Tour of Duty Score");
+  await editor.keys("Tab");
+  await editor.type("777");
+  await editor.keys("Enter");
+  await editor.waitGone("Enter loads, OK writes");
+  files = await folderFiles(editor);
+  assert.deepEqual(Object.keys(files).sort(), ["ACE.PLT", "COPY.OVL", "SHIP.OVL"]);
+  const pilotWritten = Buffer.from(pilot);
+  pilotWritten.set([0x09, 0x03, 0x00, 0x00], 4);
+  assert.ok(pilotWritten.equals(files["ACE.PLT"]), "first difference: " + firstDifference(files["ACE.PLT"], pilotWritten));
+
   // The folder holds every change already: nothing to download.
   assert.equal((await editor.downloadChanged()).status, "No file has changed");
   assert.deepEqual(editor.errors, []);
