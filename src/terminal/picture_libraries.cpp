@@ -26,6 +26,7 @@ bool linkedStatic() {
   return noInterpreter;
 }
 
+#if defined(VARKEL_LIBC_PATH) && defined(VARKEL_LIBC_BUILD_ID)
 // The GNU build ID of an ELF file, in lower-case hex; "" when it has none or cannot be read.
 std::string buildIdOf(const char* path) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -66,6 +67,7 @@ std::string buildIdOf(const char* path) {
   close(fd);
   return id;
 }
+#endif
 
 // A static editor may load libraries only with the very libc it was linked with (glibc's rule
 // for dlopen there): the one whose build ID the build wrote in, loaded first by its path, so
