@@ -1,7 +1,8 @@
 // The game folder path: a folder of the origin's private file system handed to the page's
 // useFolder (the handle API the folder picker gives), a save and a Save As in the editor, and
 // the folder read back: exactly the edited bytes reach it, and no journal or temporary file;
-// a write the browser refuses fails the save, which says why and leaves the file as it was.
+// a write the browser refuses fails the save, which says why and leaves the file as it was; the
+// folder comes back at the next visit.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { webSession, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
@@ -158,6 +159,28 @@ test("a write the folder refuses fails the save with the reason, and the folder 
   // The save rolled back in the page too: its copy is the folder's again, and still unsaved.
   assert.equal((await editor.downloadChanged()).status, "No file has changed");
   await editor.waitFor("SHIP.OVL Modified");
+  assert.deepEqual(editor.errors, []);
+  await editor.close();
+});
+
+test("the game folder is opened again at the next visit while the browser still grants it", async () => {
+  const editor = await web.open();
+  const ship = shipFixture("1.0", 5, "--save-stable");
+  await useFolder(editor, { "SHIP.OVL": ship.bytes });
+  await editor.page.waitForFunction(() => document.getElementById("file-status").textContent === "Game folder: game");
+
+  // The next visit: the same browser profile, a new start of the page.
+  await editor.page.reload();
+  await editor.page.evaluate(() => window.varkel.ready);
+  await editor.focus();
+  await editor.page.waitForFunction(() => document.getElementById("file-status").textContent === "Game folder: game");
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
+  await editor.keys("o");
+  await editor.waitFor("SHIP.OVL");
+  await editor.type("ship.ovl");
+  await editor.keys("Enter");
+  await editor.waitFor("Open File: SHIP.OVL");
   assert.deepEqual(editor.errors, []);
   await editor.close();
 });
