@@ -2,7 +2,7 @@
 // useFolder (the handle API the folder picker gives), a save and a Save As in the editor, and
 // the folder read back: exactly the edited bytes reach it, and no journal or temporary file;
 // a write the browser refuses fails the save, which says why and leaves the file as it was; the
-// folder comes back at the next visit.
+// folder comes back at the next visit, and one the browser refuses is said in a message box.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { webSession, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
@@ -181,6 +181,24 @@ test("the game folder is opened again at the next visit while the browser still 
   await editor.type("ship.ovl");
   await editor.keys("Enter");
   await editor.waitFor("Open File: SHIP.OVL");
+  assert.deepEqual(editor.errors, []);
+  await editor.close();
+});
+
+test("a folder the browser refuses is said in the editor's message box, and the editor goes on", async () => {
+  const editor = await web.open();
+  // The picker as a browser answers when the player's folder is off limits to pages.
+  await editor.page.evaluate(() => {
+    window.showDirectoryPicker = async () => { throw new DOMException("not allowed here", "SecurityError"); };
+  });
+  await editor.page.click("#open-folder");
+  await editor.waitFor("could not be opened");
+  await editor.waitFor("not allowed here");
+  await editor.focus();
+  await editor.keys("Enter");
+  await editor.waitGone("could not be opened");
+  await editor.keys("Alt+f");
+  await editor.waitFor("Open...");
   assert.deepEqual(editor.errors, []);
   await editor.close();
 });
