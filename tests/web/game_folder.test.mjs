@@ -52,23 +52,13 @@ test("a save, a Save As and a pilot edit in the game folder write exactly the ed
   await useFolder(editor, { "SHIP.OVL": ship.bytes, "ACE.PLT": pilot });
   await editor.page.waitForFunction(() => document.getElementById("file-status").textContent === "Game folder: game");
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("SHIP.OVL");
-  await editor.type("ship.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: SHIP.OVL");
+  await editor.openByKeys("SHIP.OVL");
 
   // Hull 2048 (0x0800), saved.
   await editor.click(...HULL_BOX);
   await editor.keys(...Array(7).fill("Backspace"));
   await editor.type("2048");
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("s", "Enter");
-  await editor.waitFor("Are you sure?");
-  await editor.keys("y");
+  await editor.saveByKeys();
   await editor.waitFor("Saved SHIP.OVL");
 
   const saved = patched(ship.bytes, [[ship.table + HULL, [0x00, 0x08]]]);
@@ -78,13 +68,7 @@ test("a save, a Save As and a pilot edit in the game folder write exactly the ed
   assert.ok(pilot.equals(files["ACE.PLT"]), "the pilot file changed");
 
   // Save As: the copy appears beside it, whole; the original stays as saved.
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("a");
-  await editor.waitFor("Filename:");
-  await editor.type("copy.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: COPY.OVL");
+  await editor.saveAsByKeys("COPY.OVL");
   files = await folderFiles(editor);
   assert.deepEqual(Object.keys(files).sort(), ["ACE.PLT", "COPY.OVL", "SHIP.OVL"]);
   assert.ok(saved.equals(files["COPY.OVL"]), "first difference: " + firstDifference(files["COPY.OVL"], saved));
@@ -133,21 +117,11 @@ test("a write the folder refuses fails the save with the reason, and the folder 
     await window.varkel.useFolder(refusing);
   });
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("SHIP.OVL");
-  await editor.type("ship.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: SHIP.OVL");
+  await editor.openByKeys("SHIP.OVL");
   await editor.click(...HULL_BOX);
   await editor.keys(...Array(7).fill("Backspace"));
   await editor.type("2048");
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("s", "Enter");
-  await editor.waitFor("Are you sure?");
-  await editor.keys("y");
+  await editor.saveByKeys();
   await editor.waitFor("Save Error");
   await editor.waitFor("│  Permission denied");
   await editor.keys("Enter");
@@ -174,13 +148,7 @@ test("the game folder is opened again at the next visit while the browser still 
   await editor.page.evaluate(() => window.varkel.ready);
   await editor.focus();
   await editor.page.waitForFunction(() => document.getElementById("file-status").textContent === "Game folder: game");
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("SHIP.OVL");
-  await editor.type("ship.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: SHIP.OVL");
+  await editor.openByKeys("SHIP.OVL");
   assert.deepEqual(editor.errors, []);
   await editor.close();
 });

@@ -41,10 +41,7 @@ test("a paste into the long name box is one bracketed paste, saved in code page 
   const editor = await web.open();
   const ship = shipFixture("1.0", 4, "--save-stable");
   await editor.addFiles({ "SHIP.OVL": ship.bytes });
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("SHIP.OVL");
+  await editor.openDialog("SHIP.OVL");
   await editor.paste("ship.ovl");
   await editor.waitFor("│ship.ovl");
   await editor.keys("Enter");
@@ -60,11 +57,7 @@ test("a paste into the long name box is one bracketed paste, saved in code page 
   await editor.paste("Über\nJäger");
   await editor.waitFor("││Über Jäger                │");
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("s", "Enter");
-  await editor.waitFor("Are you sure?");
-  await editor.keys("y");
+  await editor.saveByKeys();
   await editor.waitFor("Saved SHIP.OVL");
 
   // The long name at entry offset 10, 24 bytes: code page 437 (Ü 0x9A, ä 0x84), NUL-filled.

@@ -157,6 +157,45 @@ export class EditorPage {
   async keys(...keys) {
     for (const key of keys) await this.page.keyboard.press(key);
   }
+  // File > Open by keys, up to the dialog's file list showing `name`.
+  async openDialog(name) {
+    await this.keys("Alt+f");
+    await this.waitFor("Open...");
+    await this.keys("o");
+    await this.waitFor(name);
+  }
+
+  // File > Open by keys with the name typed in lower case, as a player types it, up to the
+  // status line naming the file.
+  async openByKeys(name) {
+    await this.openDialog(name);
+    await this.type(name.toLowerCase());
+    await this.keys("Enter");
+    await this.waitFor("Open File: " + name);
+  }
+
+  // File > Save by keys up to the question's Yes (S is Print Setup's too: the letter moves to
+  // it, Enter chooses); what the save answers is for the caller to wait for.
+  async saveByKeys() {
+    await this.keys("Alt+f");
+    await this.waitFor("Save As...");
+    await this.keys("s", "Enter");
+    await this.waitFor("Are you sure?");
+    await this.keys("y");
+  }
+
+  // File > Save As by keys with the new name typed in lower case, up to the status line
+  // naming it.
+  async saveAsByKeys(name) {
+    await this.keys("Alt+f");
+    await this.waitFor("Save As...");
+    await this.keys("a");
+    await this.waitFor("Filename:");
+    await this.type(name.toLowerCase());
+    await this.keys("Enter");
+    await this.waitFor("Open File: " + name);
+  }
+
   async type(text) {
     await this.page.keyboard.type(text);
   }

@@ -26,11 +26,7 @@ async function setBox(editor, [row, col], value) {
 }
 
 async function save(editor) {
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("s", "Enter");  // S is Print Setup's too: the letter moves, Enter chooses
-  await editor.waitFor("Are you sure?");
-  await editor.keys("y");
+  await editor.saveByKeys();
   await editor.waitGone("Are you sure?");
 }
 
@@ -39,13 +35,7 @@ test("opened by keys, a hull and a setting changed, saved: the download is the f
   const ship = shipFixture("1.0", 7, "--save-stable");
   await editor.addFiles({ "SHIP.OVL": ship.bytes, "ACE.PLT": pilotFile() });
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("SHIP.OVL");
-  await editor.type("ship.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: SHIP.OVL");
+  await editor.openByKeys("SHIP.OVL");
   await editor.waitFor("V1.0 (Original)");
 
   // Ship 0's hull 4321 = 0x10E1.
@@ -78,10 +68,7 @@ test("opened by a double click, saved as another name: the copy has the edit, th
   const ship = shipFixture("1.2", 11, "--save-stable");
   await editor.addFiles({ "GAME.OVL": ship.bytes });
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("GAME.OVL");
+  await editor.openDialog("GAME.OVL");
   await editor.click(FILES_ROW, FILES_COL, { clickCount: 2 });
   await editor.waitFor("Open File: GAME.OVL");
   await editor.waitFor("V1.2 (B-Wing)");
@@ -90,13 +77,7 @@ test("opened by a double click, saved as another name: the copy has the edit, th
   await setBox(editor, SPEED_BOX, -1234);
   await editor.waitFor("│-1234  │");
 
-  await editor.keys("Alt+f");
-  await editor.waitFor("Save As...");
-  await editor.keys("a");
-  await editor.waitFor("Filename:");
-  await editor.type("copy.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: COPY.OVL");
+  await editor.saveAsByKeys("COPY.OVL");
 
   const { status, files } = await editor.downloadChanged();
   assert.equal(status, "Downloaded COPY.OVL");

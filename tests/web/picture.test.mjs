@@ -20,13 +20,7 @@ test("Display shows ship 0's racks on the canvas pixel for pixel; a key and a cl
   // In a 1400 x 1000 window the largest whole multiple of 640 x 480 that fits is 2.
   const editor = await web.open({ viewport: { width: 1400, height: 1000 } });
   await editor.addFiles({ "GAME.OVL": shipFixture("1.2", 7, "--save-stable").bytes });
-  await editor.keys("Alt+f");
-  await editor.waitFor("Open...");
-  await editor.keys("o");
-  await editor.waitFor("GAME.OVL");
-  await editor.type("game.ovl");
-  await editor.keys("Enter");
-  await editor.waitFor("Open File: GAME.OVL");
+  await editor.openByKeys("GAME.OVL");
   await editor.keys("Alt+w");
   await editor.waitFor("Configure Weapon Racks...");
   await editor.keys("r");
