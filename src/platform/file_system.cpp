@@ -386,11 +386,9 @@ std::string absolutePath(const std::string& name, IoResult* result) {
 }
 
 std::string parentDirectory(const std::string& path) {
-  std::string abs = absolutePath(path);
+  const std::string abs = absolutePath(path);
   if (abs.empty() || abs == "/") return abs;
-  size_t slash = abs.find_last_of('/');
-  if (slash == 0 || slash == std::string::npos) return "/";
-  return abs.substr(0, slash);
+  return folderOf(abs);
 }
 
 std::string folderOf(const std::string& path) {
