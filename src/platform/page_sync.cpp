@@ -5,14 +5,16 @@
 
 #include <cerrno>
 
+// The page names why it could not write ("EACCES", "ENOSPC", any other text for the rest);
+// the errno values come from here, as the program knows them.
 // NOLINTBEGIN: the body is JavaScript, which clang-format would break apart.
 // clang-format off
-EM_ASYNC_JS(int, varkel_sync_through_page, (int fd), {
+EM_ASYNC_JS(int, varkel_sync_through_page, (int fd, int eacces, int enospc, int eio), {
   const host = Module.varkelHost;
   const stream = FS.getStream(fd);
   if (!host || !host.flush || !stream) return 0;
   const failure = await host.flush(stream.path);
-  return failure === "" ? 0 : failure === "EACCES" ? 1 : failure === "ENOSPC" ? 2 : 3;
+  return failure === "" ? 0 : failure === "EACCES" ? eacces : failure === "ENOSPC" ? enospc : eio;
 });
 // clang-format on
 // NOLINTEND
@@ -20,19 +22,10 @@ EM_ASYNC_JS(int, varkel_sync_through_page, (int fd), {
 namespace platform {
 
 int syncThroughPage(int fd) {
-  switch (varkel_sync_through_page(fd)) {
-    case 0:
-      return 0;
-    case 1:
-      errno = EACCES;
-      return -1;
-    case 2:
-      errno = ENOSPC;
-      return -1;
-    default:
-      errno = EIO;
-      return -1;
-  }
+  const int failure = varkel_sync_through_page(fd, EACCES, ENOSPC, EIO);
+  if (failure == 0) return 0;
+  errno = failure;
+  return -1;
 }
 
 }  // namespace platform

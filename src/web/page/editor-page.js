@@ -56,7 +56,8 @@
 
   const term = new Terminal({
     cols: COLS, rows: ROWS, scrollback: 0, screenReaderMode: true, customGlyphs: true,
-    fontFamily: FONT, fontSize: fittingFontSize(), cursorBlink: true, cursorStyle: "underline", macOptionIsMeta: true,
+    fontFamily: FONT, fontSize: fittingFontSize(), cursorBlink: true, cursorStyle: "underline",
+    macOptionIsMeta: true,
     allowTransparency: false, drawBoldTextInBrightColors: false, minimumContrastRatio: 1,
     theme: {
       background: ANSI[0], foreground: ANSI[7], cursor: ANSI[7], cursorAccent: ANSI[0],
@@ -129,7 +130,12 @@
   const below = (path) => path.startsWith(GAME + "/") ? path.slice(GAME.length + 1) : null;
   const safeName = (name) => name !== "" && name !== "." && name !== ".." &&
     !name.includes("/") && !name.includes("\0");
-
+  // The paths of a folder's ordinary files but the editor's hidden ones.
+  const playerFiles = (dir) => FS.readdir(dir)
+    .filter((name) => !hidden(name) && name !== "." && name !== "..")
+    .map((name) => dir + "/" + name)
+    .filter((path) => FS.isFile(FS.stat(path).mode));
+  const reason = (error) => (error && error.message) || String(error);
 
   async function loadFolder(dir, path) {
     for await (const [name, handle] of dir.entries()) {
@@ -194,12 +200,7 @@
       const info = FS.analyzePath(path);
       if (!info.exists) return "";
       if (FS.isDir(info.object.mode)) {
-        for (const name of FS.readdir(path)) {
-          const full = path + "/" + name;
-          if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(full).mode))
-            continue;
-          await writeThrough(full);
-        }
+        for (const file of playerFiles(path)) await writeThrough(file);
         return "";
       }
       if (hidden(path.split("/").pop())) return "";
@@ -253,13 +254,13 @@
       handle = await window.showDirectoryPicker({ id: "varkel-game", mode: "readwrite" });
     } catch (error) {
       if (error && error.name === "AbortError") return;
-      tell("The game folder could not be opened: " + ((error && error.message) || error));
+      tell("The game folder could not be opened: " + reason(error));
       return;
     }
     try {
       await useFolder(handle);
     } catch (error) {
-      tell("The game folder could not be read: " + ((error && error.message) || error));
+      tell("The game folder could not be read: " + reason(error));
     }
     term.focus();
   }
@@ -284,9 +285,8 @@
   }
   function changedFiles() {
     const changed = [];
-    for (const name of FS.readdir(GAME)) {
-      const path = GAME + "/" + name;
-      if (hidden(name) || name === "." || name === ".." || !FS.isFile(FS.stat(path).mode)) continue;
+    for (const path of playerFiles(GAME)) {
+      const name = below(path);
       const bytes = FS.readFile(path);
       // What the player has: the file added (or last downloaded), else the game folder's copy.
       const held = files.added.has(name) ? files.added.get(name) : files.synced.get(name);
@@ -343,12 +343,13 @@
     showPicture(pixels, width, height) {
       canvas.width = width;
       canvas.height = height;
-      const image = canvas.getContext("2d").createImageData(width, height);
+      const context = canvas.getContext("2d");
+      const image = context.createImageData(width, height);
       for (let i = 0; i < pixels.length; ++i) {
         const [r, g, b] = VGA[pixels[i] & 15];
         image.data.set([r, g, b, 255], i * 4);
       }
-      canvas.getContext("2d").putImageData(image, 0, 0);
+      context.putImageData(image, 0, 0);
       placePicture();
       canvas.hidden = false;
       document.body.classList.add("picture-shown");
@@ -383,14 +384,15 @@
         .catch((error) => status("The editor could not be loaded: " + error));
       return {};
     },
-    onAbort: (what) => host.ended("The editor stopped: " + what + ". Reload the page to start it again."),
+    onAbort: (what) =>
+      host.ended("The editor stopped: " + what + ". Reload the page to start it again."),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: async () => {
       const remembered = await rememberedAtStart;
       if (remembered) {
         try { await useFolder(remembered); } catch (error) {
-          tell("The game folder could not be read: " + ((error && error.message) || error));
+          tell("The game folder could not be read: " + reason(error));
         }
       }
       Module.callMain([]);
