@@ -21,7 +21,7 @@ run_packages=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev libcli
               lld libchafa0 libsixel1)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev hexedit
                clang-format clang-tidy valgrind python3 python3-jsonschema
-               xvfb xterm xdotool x11-apps x11-utils netpbm)
+               xvfb xterm xdotool x11-apps x11-utils netpbm zsh fish)
 packages=("${run_packages[@]}" "${test_packages[@]}")
 # The page: emscripten compiles the editor, npm brings xterm.js (pinned by package-lock.json);
 # the browser tests drive Debian's chromium with npm's playwright-core.
