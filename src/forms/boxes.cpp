@@ -29,26 +29,56 @@ Answer defaultMessageAnswer(BoxStyle style) {
 
 namespace {
 constexpr int kButtonWidth = 10, kButtonGap = 2;
+// The rows a box may take: the help line below it is painted over every box.
+constexpr int kMaxBoxHeight = Desktop::kHintRow;
+constexpr int kBoxChromeRows = 7;  // border, blank rows and the buttons around the text
+
 int textWidth(const std::vector<std::string>& lines) {
   int width = 0;
   for (const std::string& line : lines) width = std::max(width, static_cast<int>(line.size()));
   return width;
 }
+
+// Breaks a line wider than `width` at blanks (the blanks at a break dropped), a word wider than
+// `width` hard; a line that fits is kept as it is, with the blanks that centre it.
+void wrapLine(const std::string& line, size_t width, std::vector<std::string>& out) {
+  size_t pos = 0;
+  while (line.size() - pos > width) {
+    size_t end = line.rfind(' ', pos + width);
+    size_t next = end;
+    while (end != std::string::npos && end > pos && line[end - 1] == ' ') --end;
+    if (end == std::string::npos || end <= pos) end = next = pos + width;
+    out.push_back(line.substr(pos, end - pos));
+    pos = line.find_first_not_of(' ', next);
+    if (pos == std::string::npos) return;
+  }
+  out.push_back(line.substr(pos));
+}
 }  // namespace
 
 MessageBoxForm::MessageBoxForm(std::string_view text, std::string_view title, BoxStyle style)
     : Form("MessageBox", 0, 0, 0, 0, std::string(title)), style_(style) {
-  std::vector<std::string> lines = splitLines(text);
-  if (lines.size() > static_cast<size_t>(kScreenRows - 7)) lines.resize(kScreenRows - 7);
   const bool icon = style.icon == BoxIcon::Information;
   const int iconCols = icon ? 4 : 0;
+  const int maxText = kScreenCols - 2 - 4 - iconCols;
+  std::vector<std::string> lines;
+  for (const std::string& line : splitLines(text))
+    wrapLine(line, static_cast<size_t>(maxText), lines);
+  constexpr size_t kMaxLines = kMaxBoxHeight - kBoxChromeRows;
+  if (lines.size() > kMaxLines) {
+    // The buttons must stay on the screen, so the text gives way and says it goes on.
+    lines.resize(kMaxLines);
+    std::string& last = lines.back();
+    last.erase(std::min(last.find_last_not_of(' ') + 1, static_cast<size_t>(maxText - 3)));
+    last += "...";
+  }
   const int buttons = yesNo() ? 2 : 1;
   const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
   int inner = std::max(
       {textWidth(lines) + iconCols + 4, buttonsWidth + 4, static_cast<int>(title.size()) + 4, 24});
   inner = std::min(inner, kScreenCols - 2);
   const int n = static_cast<int>(lines.size());
-  const int width = inner + 2, height = n + 7;
+  const int width = inner + 2, height = n + kBoxChromeRows;
   move((kScreenRows - height) / 2, (kScreenCols - width) / 2, height, width);
 
   if (icon) {

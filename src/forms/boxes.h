@@ -2,7 +2,10 @@
 //
 // Message box keys: Y/N answer Yes/No, O answers OK, Enter presses the focused button (at first
 // the style's default one), Esc answers No (or OK), Tab and the arrows move between the buttons;
-// clicking a button answers it. Input box: Enter is OK, Esc (or Cancel) gives "".
+// clicking a button answers it. A message line wider than the widest box wraps at blanks (a
+// word wider than that is broken); the box grows up to the screen above the help line, and text
+// beyond that is cut with "..." so the buttons stay. Input box: Enter is OK, Esc (or Cancel)
+// gives "".
 #pragma once
 
 #include <optional>
