@@ -1,10 +1,15 @@
 #include "terminal/terminal_codes.h"
 
+// Before term.h, whose capability macros (buttons, lines) would rename what these declare.
+#include "terminal/picture_view.h"
+
 #include <term.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace terminal {
 namespace {
@@ -39,7 +44,68 @@ std::string string(const char* name) {
   return expanded(raw(name));
 }
 
+// A flag of the entry, also one of the extended ones (RGB, Tc) that only some entries name.
+bool flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+std::string directColour(bool background, graphics::Rgb c) {
+  char buffer[32];
+  const int n = std::snprintf(buffer, sizeof buffer, "\033[%d;2;%d;%d;%dm", background ? 48 : 38,
+                              c.r, c.g, c.b);
+  return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+}
+
 }  // namespace
+
+TerminalCodes::Source colourSource(int count, bool rgbFlag, const char* colorterm) {
+  if (count < 8) return TerminalCodes::Source::Palette;
+  const std::string_view say = colorterm != nullptr ? colorterm : "";
+  if (rgbFlag || say == "truecolor" || say == "24bit") return TerminalCodes::Source::Direct;
+  return count >= 256 ? TerminalCodes::Source::Cube256 : TerminalCodes::Source::Palette;
+}
+
+int nearest256(graphics::Rgb colour) {
+  const auto square = [](int d) { return d * d; };
+  const auto distance = [&](int r, int g, int b) {
+    return square(r - colour.r) + square(g - colour.g) + square(b - colour.b);
+  };
+  // The cube's levels are 0, 95, 135, ..., 255; the ramp's greys 8, 18, ..., 238.
+  const auto level = [](int i) { return i == 0 ? 0 : 55 + 40 * i; };
+  int best = 16, bestDistance = distance(0, 0, 0);
+  for (int i = 16; i < 256; ++i) {
+    int r = 0, g = 0, b = 0;
+    if (i < 232) {
+      r = level((i - 16) / 36);
+      g = level((i - 16) / 6 % 6);
+      b = level((i - 16) % 6);
+    } else {
+      r = g = b = 8 + 10 * (i - 232);
+    }
+    if (const int d = distance(r, g, b); d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void fillVgaColours(TerminalCodes& codes,
+                    const std::function<std::string(bool background, int index)>& indexed) {
+  if (codes.source == TerminalCodes::Source::Palette) return;
+  codes.colours = 16;
+  for (size_t i = 0; i < 16; ++i) {
+    const graphics::Rgb& vga = graphics::kVgaPalette[i];
+    const auto slot = static_cast<size_t>(kTerminalColour[i]);
+    if (codes.source == TerminalCodes::Source::Direct) {
+      codes.foreground[slot] = directColour(false, vga);
+      codes.background[slot] = directColour(true, vga);
+    } else {
+      codes.foreground[slot] = indexed(false, nearest256(vga));
+      codes.background[slot] = indexed(true, nearest256(vga));
+    }
+  }
+}
 
 bool loadTerminfo(const char* term, int fd) {
   TERMINAL* previous = cur_term;
@@ -49,7 +115,7 @@ bool loadTerminfo(const char* term, int fd) {
   return true;
 }
 
-TerminalCodes terminfoCodes() {
+TerminalCodes terminfoCodes(const char* colorterm) {
   TerminalCodes codes;
   codes.enterScreen = string("smcup");
   codes.leaveScreen = string("rmcup");
@@ -69,6 +135,10 @@ TerminalCodes terminfoCodes() {
       codes.foreground[static_cast<size_t>(i)] = expanded(tiparm(setaf, i));
       codes.background[static_cast<size_t>(i)] = expanded(tiparm(setab, i));
     }
+    codes.source = colourSource(count, flag("RGB") || flag("Tc"), colorterm);
+    fillVgaColours(codes, [&](bool background, int index) {
+      return expanded(tiparm(background ? setab : setaf, index));
+    });
   }
   codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   codes.movesInAttributes = tigetflag("msgr") > 0;

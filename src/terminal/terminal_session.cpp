@@ -218,7 +218,7 @@ TerminalCodes checkedTerminal() {
     throw UnusableTerminal("TERM is not set; a full-screen terminal is needed");
   if (!loadTerminfo(term, STDOUT_FILENO))
     throw UnusableTerminal(std::string("unknown terminal type '") + term + "'");
-  TerminalCodes codes = terminfoCodes();
+  TerminalCodes codes = terminfoCodes(std::getenv("COLORTERM"));
   if (!codes.moveTo || codes.moveTo(0, 0).empty())
     throw UnusableTerminal(std::string("terminal type '") + term +
                            "' cannot place the cursor; a full-screen terminal is needed");

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/cp437.h"
@@ -35,6 +38,17 @@ TerminalCodes xtermCodes() {
   codes.moveTo = [](int row, int col) {
     return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   };
+  return codes;
+}
+
+// The same terminal sent the VGA colours themselves: as RGB values, or as 256-colour indices in
+// xterm's form.
+TerminalCodes vgaCodes(TerminalCodes::Source source) {
+  TerminalCodes codes = xtermCodes();
+  codes.source = source;
+  fillVgaColours(codes, [](bool background, int index) {
+    return "\033[" + std::string(background ? "48" : "38") + ";5;" + std::to_string(index) + "m";
+  });
   return codes;
 }
 
@@ -327,6 +341,134 @@ TEST_F(ScreenPainterTest, WhiteOnLightGreyComesAsBoldYellowInEightColours) {
       EXPECT_EQ(cell.fg, 3) << col;
       EXPECT_TRUE(cell.bold) << col;
       EXPECT_EQ(cell.bg, 7) << col;
+    }
+  }
+}
+
+// Two cells changed after a full frame, through each way of sending colours: white on light
+// grey, then black on brown next to it.
+TEST_F(ScreenPainterTest, EachWayOfSendingColoursPaintsTheVgaColours) {
+  TerminalCodes eight = xtermCodes();
+  eight.colours = 8;
+  const struct {
+    const char* name;
+    TerminalCodes codes;
+    const char* expected;
+  } cases[] = {
+      {"direct", vgaCodes(TerminalCodes::Source::Direct),
+       "\033[4;6H\033[38;2;255;255;255m\033[48;2;170;170;170mX"
+       "\033[38;2;0;0;0m\033[48;2;170;85;0mY"},
+      {"256 colours", vgaCodes(TerminalCodes::Source::Cube256),
+       "\033[4;6H\033[38;5;231m\033[48;5;248mX\033[38;5;16m\033[48;5;130mY"},
+      {"16 colours", xtermCodes(), "\033[4;6H\033[97m\033[47mX\033[30m\033[43mY"},
+      {"8 colours", eight, "\033[4;6H\033[1m\033[33m\033[47mX\033[m\033[30m\033[43mY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenPainter painter(c.codes, true);
+    painter.setSize(25, 80);
+    forms::Screen screen = sampleScreen();
+    painter.frame(screen, 0, 0, std::nullopt);
+    screen.at(3, 5) = forms::Cell(U'X', forms::kWhite, forms::kLightGrey);
+    screen.at(3, 6) = forms::Cell(U'Y', forms::kBlack, forms::kBrown);
+    EXPECT_EQ(painter.frame(screen, 0, 0, std::nullopt), c.expected);
+  }
+}
+
+// xterm's 256 colours: the 6 x 6 x 6 cube from 16 and 24 greys from 232; below 16 its default
+// palette.
+graphics::Rgb xterm256(int index) {
+  constexpr graphics::Rgb kLow[16] = {
+      {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},  {0, 0, 238}, {205, 0, 205},
+      {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  if (index < 16) return kLow[index];
+  if (index >= 232) {
+    const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  const auto level = [](int i) { return static_cast<uint8_t>(i == 0 ? 0 : 55 + 40 * i); };
+  const int i = index - 16;
+  return {level(i / 36), level(i / 6 % 6), level(i % 6)};
+}
+
+// WCAG's contrast ratio of two sRGB colours.
+double contrast(graphics::Rgb a, graphics::Rgb b) {
+  const auto linear = [](uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto luminance = [&](graphics::Rgb c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The text and background colours in force when the first 'A' of the bytes is written, read
+// from their SGR sequences (38/48 with ;2;r;g;b or ;5;index).
+std::pair<graphics::Rgb, graphics::Rgb> coloursOfFirstA(const std::string& bytes) {
+  graphics::Rgb fg{}, bg{};
+  for (size_t i = 0; i < bytes.size() && bytes[i] != 'A'; ++i) {
+    if (bytes.compare(i, 2, "\033[") != 0) continue;
+    const size_t end = bytes.find_first_of("ABCDEFGHJKlhm", i + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::vector<int> values;
+    std::istringstream in(bytes.substr(i + 2, end - i - 2));
+    for (std::string v; std::getline(in, v, ';');) values.push_back(v.empty() ? 0 : std::stoi(v));
+    for (size_t k = 0; k < values.size(); ++k) {
+      if (values[k] != 38 && values[k] != 48) continue;
+      graphics::Rgb& into = values[k] == 38 ? fg : bg;
+      if (k + 4 < values.size() && values[k + 1] == 2) {
+        into = {static_cast<uint8_t>(values[k + 2]), static_cast<uint8_t>(values[k + 3]),
+                static_cast<uint8_t>(values[k + 4])};
+        k += 4;
+      } else if (k + 2 < values.size() && values[k + 1] == 5) {
+        into = xterm256(values[k + 2]);
+        k += 2;
+      }
+    }
+    i = end;
+  }
+  return {fg, bg};
+}
+
+// Every text and background pair the dialogs' golden screens use reaches a direct-colour
+// terminal with the contrast of the VGA pair, and a 256-colour one with it as near as the
+// cube's levels allow (they lie up to 10 from the VGA's 0x55 and 0xAA, which moves no pair's
+// contrast by more than an eighth).
+TEST_F(ScreenPainterTest, ContrastOfEveryPairTheFormsUseIsTheVgaContrast) {
+  constexpr graphics::Rgb kVga[16] = {
+      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  std::set<std::pair<int, int>> pairs;
+  for (const auto& entry : std::filesystem::directory_iterator(VARKEL_TEST_DATA_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    const forms::Screen screen = readGoldenScreen(entry.path());
+    for (int r = 0; r < forms::kScreenRows; ++r)
+      for (int c = 0; c < forms::kScreenCols; ++c)
+        pairs.insert({screen.at(r, c).fg, screen.at(r, c).bg});
+  }
+  ASSERT_GE(pairs.size(), 10u);
+  const struct {
+    TerminalCodes::Source source;
+    double tolerance;  // of the ratio of the two contrasts
+  } ways[] = {{TerminalCodes::Source::Direct, 1e-9}, {TerminalCodes::Source::Cube256, 0.125}};
+  for (const auto& way : ways) {
+    for (const auto& [fg, bg] : pairs) {
+      SCOPED_TRACE(std::to_string(fg) + " on " + std::to_string(bg) +
+                   (way.source == TerminalCodes::Source::Direct ? ", direct" : ", 256"));
+      forms::Screen screen;
+      for (int r = 0; r < forms::kScreenRows; ++r)
+        for (int c = 0; c < forms::kScreenCols; ++c)
+          screen.at(r, c) = forms::Cell(U'A', static_cast<uint8_t>(fg), static_cast<uint8_t>(bg));
+      ScreenPainter painter(vgaCodes(way.source), true);
+      painter.setSize(25, 80);
+      const auto [shownFg, shownBg] = coloursOfFirstA(painter.frame(screen, 0, 0, std::nullopt));
+      const double want = contrast(kVga[fg], kVga[bg]);
+      EXPECT_NEAR(contrast(shownFg, shownBg) / want, 1.0, way.tolerance) << want;
     }
   }
 }

@@ -365,20 +365,24 @@ TEST(TerminalSessionTest, TerminalsThatCannotBeDrivenAreRefusedBeforeDrawing) {
 
 // Palette entries and their terminal colours, typed from the 16-colour text palette: with 16
 // colours each has its own (ANSI order: black, red, green, yellow, blue, magenta, cyan, white,
-// then the bright ones); with 8 the bright half is its dark twin shown bold.
+// then the bright ones); with 8 the bright half is its dark twin shown bold; with 256 the
+// nearest of xterm's cube (levels 0, 95, 135, ..., 255) or grey ramp (8, 18, ..., 238).
 struct PaletteEntry {
   const char* name;
   int sixteen;
   int eight;
   bool bold;
+  int cube;
 };
 constexpr PaletteEntry kPaletteLooks[16] = {
-    {"black", 0, 0, false},        {"blue", 4, 4, false},          {"green", 2, 2, false},
-    {"cyan", 6, 6, false},         {"red", 1, 1, false},           {"magenta", 5, 5, false},
-    {"brown", 3, 3, false},        {"light grey", 7, 7, false},    {"dark grey", 8, 0, true},
-    {"light blue", 12, 4, true},   {"light green", 10, 2, true},   {"light cyan", 14, 6, true},
-    {"light red", 9, 1, true},     {"light magenta", 13, 5, true}, {"yellow", 11, 3, true},
-    {"bright white", 15, 7, true},
+    {"black", 0, 0, false, 16},       {"blue", 4, 4, false, 19},
+    {"green", 2, 2, false, 34},       {"cyan", 6, 6, false, 37},
+    {"red", 1, 1, false, 124},        {"magenta", 5, 5, false, 127},
+    {"brown", 3, 3, false, 130},      {"light grey", 7, 7, false, 248},
+    {"dark grey", 8, 0, true, 240},   {"light blue", 12, 4, true, 63},
+    {"light green", 10, 2, true, 83}, {"light cyan", 14, 6, true, 87},
+    {"light red", 9, 1, true, 203},   {"light magenta", 13, 5, true, 207},
+    {"yellow", 11, 3, true, 227},     {"bright white", 15, 7, true, 231},
 };
 
 // With 8 colours a text colour whose dark twin is its background's is shown in the nearest
@@ -399,6 +403,7 @@ constexpr struct {
 
 CellLook expectedLook(int colourMode, int fg, int bg) {
   const PaletteEntry &f = kPaletteLooks[fg], &b = kPaletteLooks[bg];
+  if (colourMode == 256) return CellLook{f.cube, b.cube, false, false};
   if (colourMode == 16) return CellLook{f.sixteen, b.sixteen, false, false};
   if (colourMode == 8) {
     for (const auto& standIn : kEightColourStandIns) {
@@ -451,10 +456,11 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   const struct {
     const char* term;
     int colourMode;
-  } cases[] = {{"xterm-256color", 16}, {"xterm", 8}, {"vt100", 0}};
+  } cases[] = {{"xterm-256color", 256}, {"rxvt-unicode", 16}, {"xterm", 8}, {"vt100", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     PtyChild child(c.term, 25, 80, [] {
+      unsetenv("COLORTERM");
       TestSurface surface;
       for (int fg = 0; fg < 16; ++fg)
         for (int bg = 0; bg < 16; ++bg)
@@ -488,6 +494,35 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   }
 }
 
+// Where COLORTERM says the terminal takes direct colour, every palette colour goes as its VGA
+// value, text and background alike, and no palette number is sent.
+TEST(TerminalSessionTest, DirectColourSendsTheVgaValues) {
+  PtyChild child("xterm", 25, 80, [] {
+    setenv("COLORTERM", "truecolor", 1);
+    TestSurface surface;
+    for (int fg = 0; fg < 16; ++fg)
+      surface.screen.put(fg, 0, 'A', static_cast<uint8_t>(fg), static_cast<uint8_t>(15 - fg));
+    TerminalSession session;
+    session.attach(surface);
+    session.refresh();
+  });
+  ASSERT_TRUE(child.started());
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string& out = child.output();
+  constexpr const char* kVga[16] = {"0;0;0",     "0;0;170",    "0;170;0",    "0;170;170",
+                                    "170;0;0",   "170;0;170",  "170;85;0",   "170;170;170",
+                                    "85;85;85",  "85;85;255",  "85;255;85",  "85;255;255",
+                                    "255;85;85", "255;85;255", "255;255;85", "255;255;255"};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NE(out.find(std::string("\033[38;2;") + kVga[i] + "m"), std::string::npos) << i;
+    EXPECT_NE(out.find(std::string("\033[48;2;") + kVga[i] + "m"), std::string::npos) << i;
+  }
+  for (int n = 0; n < 8; ++n)
+    for (const char* first : {"3", "4"})
+      EXPECT_EQ(out.find("\033[" + (first + std::to_string(n)) + "m"), std::string::npos) << n;
+}
+
 // Frame k of a run of frames in which every cell changes: characters and both colours.
 forms::Screen changingFrame(int k) {
   forms::Screen screen;
@@ -506,6 +541,7 @@ forms::Screen changingFrame(int k) {
 TEST(TerminalSessionTest, AFullTerminalIsWaitedForNotDropped) {
   constexpr int kFrames = 12;
   PtyChild child("xterm-256color", 25, 80, [] {
+    unsetenv("COLORTERM");
     fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     TestSurface surface;
     TerminalSession session;
@@ -529,7 +565,7 @@ TEST(TerminalSessionTest, AFullTerminalIsWaitedForNotDropped) {
     for (int c = 0; c < forms::kScreenCols; ++c) {
       const forms::Cell& want = last.at(r, c);
       const testsupport::VtCell& got = terminal.at(r, c);
-      const CellLook look = expectedLook(16, want.fg, want.bg);
+      const CellLook look = expectedLook(256, want.fg, want.bg);
       if (got.ch != want.ch || got.fg != look.foreground || got.bg != look.background) ++wrong;
     }
   }
