@@ -91,6 +91,25 @@ shipdata::WriteResult writeOpenFile(const shipdata::ProgramState& state,
 
 enum class DiskCheck { AsOpened, None };
 
+// A journal that a writer found cut short before its save began, and removed: said once.
+void tellCleared(forms::Prompter& prompter, const shipdata::WriteResult& w,
+                 const std::string& name) {
+  if (w.recovery.outcome == shipdata::Recovery::Outcome::Cleared)
+    dialogs::tellRecovery(prompter, w.recovery, shown(name), "Save Changes...");
+}
+
+// The tables as a save wrote them become the file as it is on disk; the status labels show
+// the settings as written, in green.
+void takeSaved(shipdata::ProgramState& state, ShipWindow& window, shipdata::ShipFileData data,
+               const shipdata::WriteResult& w) {
+  data.siteBytes = shipdata::siteBytesFor(*data.release, data.settings);
+  data.identity = w.identity;
+  state.onDisk = std::move(data);
+  window.showSavedSettings();
+  if (forms::Desktop* desktop = window.desktop())
+    desktop->showStatus("Saved " + state.currentFileName);
+}
+
 // Writes the tables and settings into the open file; on success the status labels show the
 // settings as written, in green. Reports a failure and leaves the labels alone. With AsOpened,
 // a file that another program changed or replaced since it was read or saved is written over
@@ -125,12 +144,8 @@ bool writeTables(shipdata::ProgramState& state, ShipWindow& window, forms::Promp
   if (!back)
     prompter.messageBox(shown(state.currentFileName) + " was saved." + notBack, "Save Changes...",
                         kOk);
-  data.siteBytes = shipdata::siteBytesFor(*data.release, data.settings);
-  data.identity = w.identity;
-  state.onDisk = std::move(data);
-  window.showSavedSettings();
-  if (forms::Desktop* desktop = window.desktop())
-    desktop->showStatus("Saved " + state.currentFileName);
+  tellCleared(prompter, w, state.currentFileName);
+  takeSaved(state, window, std::move(data), w);
   return true;
 }
 
@@ -226,41 +241,44 @@ bool saveShipFileAs(shipdata::ProgramState& state, ShipWindow& window, forms::Pr
     return false;
   }
 
-  if (!same) {
-    if (platform::IoResult r = checkShipFile(source, *state.release); !r) {
-      prompter.messageBox(shown(state.currentFileName) + kCr + r.error + kCr + "Nothing was saved.",
-                          "Save Error", kOk);
-      return false;
-    }
-    if (exists && prompter.messageBox(shown(name) + " already exists. Replace it?", "Save As...",
-                                      kYesNoSecondDefault) != forms::Answer::Yes)
-      return false;
-    if (platform::IoResult r = platform::copyFile(source, target); !r) {
-      prompter.messageBox(
-          "Cannot copy " + shown(state.currentFileName) + " to " + shown(name) + kCr + r.error,
-          "Save As...", kOk);
-      return false;
-    }
-  }
-
   window.tidyAndStoreForSave();
-  const std::string oldName = state.currentFileName;
-  const std::string oldPath = state.currentFilePath;
-  const std::shared_ptr<const platform::HeldFolder> oldFolder = state.fileFolder;
-  state.currentFileName = name;
-  setFilePath(state, target);
-  if (!writeTables(state, window, prompter, DiskCheck::None)) {
-    // A copy made just now is no use without the tables in it; a replaced file stays.
-    if (!exists)
-      if (platform::IoResult removed = platform::removeFile(state.currentFilePath); !removed)
-        prompter.messageBox(shown(name) + kCr + "This copy does not hold the changes" + kCr +
-                                "and could not be removed: " + removed.error,
-                            "Save As...", kOk);
-    state.currentFileName = oldName;
-    state.currentFilePath = oldPath;
-    state.fileFolder = oldFolder;
+  if (same) {
+    // The open file under another spelling of its name: saved in place.
+    const std::string oldName = state.currentFileName;
+    const std::string oldPath = state.currentFilePath;
+    const std::shared_ptr<const platform::HeldFolder> oldFolder = state.fileFolder;
+    state.currentFileName = name;
+    setFilePath(state, target);
+    if (!writeTables(state, window, prompter, DiskCheck::None)) {
+      state.currentFileName = oldName;
+      state.currentFilePath = oldPath;
+      state.fileFolder = oldFolder;
+      return false;
+    }
+    window.showOpenFileName();
+    return true;
+  }
+  if (platform::IoResult r = checkShipFile(source, *state.release); !r) {
+    prompter.messageBox(shown(state.currentFileName) + kCr + r.error + kCr + "Nothing was saved.",
+                        "Save Error", kOk);
     return false;
   }
+  if (exists && prompter.messageBox(shown(name) + " already exists. Replace it?", "Save As...",
+                                    kYesNoSecondDefault) != forms::Answer::Yes)
+    return false;
+  // The copy gets its name only once it holds the tables: the target is its old self or the
+  // whole saved copy, whatever happens on the way.
+  shipdata::ShipFileData data = state.tables();
+  const shipdata::WriteResult w = shipdata::writeShipFileAs(source, target, data);
+  if (!w.ok()) {
+    prompter.messageBox("Cannot save " + shown(state.currentFileName) + " as " + shown(name) + kCr +
+                            w.io.error + kCr + "Nothing was saved.",
+                        "Save As...", kOk);
+    return false;
+  }
+  state.currentFileName = name;
+  setFilePath(state, target);
+  takeSaved(state, window, std::move(data), w);
   window.showOpenFileName();
   return true;
 }

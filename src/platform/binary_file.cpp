@@ -145,8 +145,12 @@ std::optional<FileIdentity> BinaryFile::identity(IoResult* result) const {
     setError(result, errorText(errno));
     return std::nullopt;
   }
-  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                      static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return FileIdentity{static_cast<uint64_t>(st.st_dev),
+                      static_cast<uint64_t>(st.st_ino),
+                      static_cast<uint64_t>(st.st_size),
+                      st.st_mtim.tv_sec,
+                      st.st_mtim.tv_nsec,
+                      static_cast<uint32_t>(st.st_uid)};
 }
 
 IoResult BinaryFile::lock(Lock kind, std::chrono::milliseconds wait) {
@@ -245,6 +249,11 @@ IoResult BinaryFile::close() {
   fd_ = -1;
   written_ = false;
   return result;
+}
+
+void BinaryFile::discard() {
+  written_ = false;
+  close();
 }
 
 IoResult readRange(const std::string& path, uint64_t offset, std::span<uint8_t> out) {

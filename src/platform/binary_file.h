@@ -21,6 +21,8 @@ class BinaryFile {
   enum class Mode { Read, ReadWrite };
   // Opens an existing regular file; fails (with the reason) if it is missing or a directory.
   static std::optional<BinaryFile> open(const std::string& path, Mode mode, IoResult* result);
+  // Takes over an open descriptor of a regular file (closed with the BinaryFile).
+  static BinaryFile adopt(int fd) { return BinaryFile(fd); }
   BinaryFile(BinaryFile&& other) noexcept;
   BinaryFile& operator=(BinaryFile&& other) noexcept;
   BinaryFile(const BinaryFile&) = delete;
@@ -52,6 +54,8 @@ class BinaryFile {
   IoResult sync();
   // Flushes written data to disk (fsync) and closes; reports a failure of either.
   IoResult close();
+  // Closes without flushing, for a file whose bytes are of no more use (a copy being dropped).
+  void discard();
 
  private:
   explicit BinaryFile(int fd) : fd_(fd) {}

@@ -92,33 +92,104 @@ IoResult syncFolderOf(const std::string& path, Storage storage) {
   return closeFd(fd, r);
 }
 
-bool entryExists(const std::string& path, Storage storage, IoResult* result) {
+namespace {
+
+EntryFacts factsOf(const struct stat& st) {
+  EntryFacts facts;
+  facts.kind = S_ISREG(st.st_mode)   ? EntryFacts::Kind::File
+               : S_ISLNK(st.st_mode) ? EntryFacts::Kind::Link
+               : S_ISDIR(st.st_mode) ? EntryFacts::Kind::Folder
+                                     : EntryFacts::Kind::Other;
+  facts.owner = st.st_uid;
+  facts.mode = st.st_mode & 07777;
+  facts.device = st.st_dev;
+  facts.inode = st.st_ino;
+  return facts;
+}
+
+// An entry in memory is a file of the user's own that nobody else may write.
+EntryFacts memoryFacts() {
+  EntryFacts facts;
+  facts.kind = EntryFacts::Kind::File;
+  facts.owner = currentUser();
+  facts.mode = 0600;
+  return facts;
+}
+
+}  // namespace
+
+EntryFacts lookAtEntry(const std::string& path, Storage storage, IoResult* result) {
   if (result) *result = {};
-  if (storage == Storage::Memory) return memory_files::find(path) != nullptr;
+  if (storage == Storage::Memory) return memory_files::find(path) ? memoryFacts() : EntryFacts{};
   struct stat st {};
-  if (sys::lstat(path.c_str(), &st) == 0) return true;
+  if (sys::lstat(path.c_str(), &st) == 0) return factsOf(st);
   if (result && errno != ENOENT && errno != ENOTDIR) *result = failure(errno);
-  return false;
+  return {};
+}
+
+bool entryExists(const std::string& path, Storage storage, IoResult* result) {
+  return lookAtEntry(path, storage, result).kind != EntryFacts::Kind::None;
+}
+
+uint32_t currentUser() {
+  return static_cast<uint32_t>(::geteuid());
+}
+
+std::string followFinalLinks(const std::string& path, Storage storage, IoResult* result) {
+  if (result) *result = {};
+  if (storage == Storage::Memory) return path;
+  std::string at = path;
+  // As many links as the system itself follows in one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (sys::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return at;
+      if (result) *result = failure(errno);
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) return at;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = sys::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0) {
+      if (result) *result = failure(errno);
+      return {};
+    }
+    if (static_cast<size_t>(n) == target.size()) continue;  // grew meanwhile: read again
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) {
+      if (result) *result = failure(ENOENT);
+      return {};
+    }
+    // Not made lexically normal: "dir/../x" must go where the system goes, through dir's link.
+    at = target.front() == '/' || at.find('/') == std::string::npos
+             ? target
+             : at.substr(0, at.find_last_of('/') + 1) + target;
+  }
+  if (result) *result = failure(ELOOP);
+  return {};
 }
 
 IoResult readSmallFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
-                       Storage storage) {
+                       Storage storage, EntryFacts* facts) {
   bytes.clear();
   if (storage == Storage::Memory) {
     const memory_files::Bytes* held = memory_files::find(path);
     if (!held) return failure(ENOENT);
+    if (facts) *facts = memoryFacts();
     if (held->size() > limit) return failure(EFBIG);
     bytes = *held;
     return {};
   }
   int fd;
   do {
-    fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return failure(errno);
   IoResult r;
   struct stat st {};
-  if (sys::fstat(fd, &st) != 0) {
+  const bool looked = sys::fstat(fd, &st) == 0;
+  if (looked && facts) *facts = factsOf(st);
+  if (!looked) {
     r = failure(errno);
   } else if (!S_ISREG(st.st_mode)) {
     r = {"Not an ordinary file", EINVAL};

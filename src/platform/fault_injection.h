@@ -232,6 +232,10 @@ inline int lstat(const char* path, struct stat* st) {
   if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
   return ::lstat(path, st);
 }
+inline ssize_t readlink(const char* path, char* buf, size_t size) {
+  if (int e = detail::stepPath(faults::Op::Stat, path); e > 0) return detail::fail(e);
+  return ::readlink(path, buf, size);
+}
 inline int chdir(const char* path) {
   if (int e = detail::stepPath(faults::Op::ChangeDir, path); e > 0) return detail::fail(e);
   return ::chdir(path);

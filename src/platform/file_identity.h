@@ -1,5 +1,5 @@
 // What tells one version of a file from another without reading it: which file the path led
-// to (device and inode), its length and its last modification.
+// to (device and inode), its length, its last modification and its owner.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ struct FileIdentity {
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;
   int64_t modifiedNanoseconds = 0;
+  uint32_t owner = 0;  // the user id the file belongs to
   bool operator==(const FileIdentity&) const = default;
 };
 

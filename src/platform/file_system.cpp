@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "platform/binary_file.h"
 #include "platform/descriptor_calls.h"
@@ -249,15 +251,46 @@ struct Copy {
   int fd = -1;
   std::string name;              // the name the copy has on disk now; "" while it has none
   bool unnamedUnusable = false;  // an unnamed file cannot be named here: nothing was made
+  bool staged = false;           // a StagedCopy's: linked under the target's own hidden name
 };
 
-// Opens the file the copy is written into: unnamed where the system can make one, so that a
-// kill leaves nothing; else a hidden file beside the target, renamed over it at the end.
+// The hidden name a staged copy has between its link and its rename over the target.
+std::string stagingName(const std::string& target) {
+  return hiddenSibling(target, "-saving");
+}
+
+// Whether what is at `name` is a staged copy of ours that nobody is writing any more: a
+// regular file of the user's that nobody else may write and that no lock holds.
+bool leftoverCopy(const std::string& name) {
+  struct stat st {};
+  if (sys::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 022) != 0)
+    return false;
+  const int fd = retrying(
+      [&] { return sys::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+  if (fd < 0) return false;
+  // Read only, the descriptor can ask for a read lock, which fails as well while the Save As
+  // holds its write lock.
+  struct flock request {};
+  request.l_type = F_RDLCK;
+  request.l_whence = SEEK_SET;
+  struct stat opened {};
+  const bool free = retrying([&] { return sys::lock(fd, F_OFD_SETLK, &request); }) == 0 ||
+                    errno == EINVAL || errno == EOPNOTSUPP;
+  const bool same =
+      sys::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+  sys::close(fd);
+  return free && same;
+}
+
+// Opens the file the copy is written into (to read too: a staged copy is read back): unnamed
+// where the system can make one, so that a kill leaves nothing; else a hidden file beside the
+// target, renamed over it at the end.
 IoResult createCopyFile(Copy& copy, bool unnamed) {
   if (int err = faults::check(faults::Op::OpenWrite, copy.target)) return failure(err);
   if (unnamed) {
-    copy.fd = retrying(
-        [&] { return sys::open(copy.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+    copy.fd =
+        retrying([&] { return sys::open(copy.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
     if (copy.fd >= 0) return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure(errno);
   }
@@ -287,6 +320,15 @@ IoResult linkCopy(Copy& copy, const std::string& name) {
 // linked under a hidden name and then renamed over the target. A kill between the two calls
 // (at the close between them, or just before the rename) leaves that hidden copy behind.
 IoResult linkHidden(Copy& copy) {
+  if (copy.staged) {
+    const std::string name = stagingName(copy.target);
+    IoResult r = linkCopy(copy, name);
+    // One that an earlier Save As left when it was killed is taken away first.
+    if (!r && r.code == EEXIST && leftoverCopy(name) && sys::unlink(name.c_str()) == 0)
+      r = linkCopy(copy, name);
+    if (!r && r.code == EEXIST) r.error = baseName(name) + " is in the way";
+    return r;
+  }
   for (int tries = 1;; ++tries) {
     IoResult r = linkCopy(copy, fd::hiddenNameBeside(copy.target));
     if (r || r.code != EEXIST || tries == 100) return r;
@@ -317,7 +359,9 @@ IoResult undoCopy(Copy& copy, IoResult r) {
   return r;
 }
 
-IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
+// The source's bytes and permissions in a new file in the target's folder, not yet under the
+// target's name. A failure leaves the copy for undoCopy.
+IoResult stageCopy(const std::string& from, Copy& copy, bool unnamed) {
   Source source;
   if (IoResult r = openSource(from, source); !r) return r;
   IoResult r = createCopyFile(copy, unnamed);
@@ -325,9 +369,13 @@ IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
   // A failed close may mean the bytes read were not all there: the copy would be wrong.
   r = closeFd(source.fd, r);
   if (r && sys::fchmod(copy.fd, source.mode) != 0) r = failure(errno);
-  if (r) {
-    if (int err = faults::checkFd(faults::Op::Sync, copy.fd)) r = failure(err);
-  }
+  return r;
+}
+
+// Syncs the staged copy and puts it under the target's name, then syncs the folder.
+IoResult publishCopy(Copy& copy) {
+  IoResult r;
+  if (int err = faults::checkFd(faults::Op::Sync, copy.fd)) r = failure(err);
   if (r) r = syncFd(copy.fd);
   if (r && copy.name.empty()) r = copy.replaces ? linkHidden(copy) : nameAsTarget(copy);
   if (copy.fd >= 0) {
@@ -336,7 +384,45 @@ IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
   }
   if (r && copy.name != copy.target) r = nameAsTarget(copy);
   if (r) r = syncFolderOf(copy.target);
+  return r;
+}
+
+IoResult copyOnce(const std::string& from, Copy& copy, bool unnamed) {
+  IoResult r = stageCopy(from, copy, unnamed);
+  if (r) r = publishCopy(copy);
   return r ? r : undoCopy(copy, r);
+}
+
+// Where the copy of `from` onto `to` is made; nothing, with the reason, when it cannot be.
+std::optional<Copy> copyPlace(const std::string& from, const std::string& to, bool& replaces,
+                              IoResult& r) {
+  struct stat source {
+  }, target{};
+  if (sys::stat(from.c_str(), &source) != 0) {
+    r = failure(errno);
+    return std::nullopt;
+  }
+  replaces = sys::stat(to.c_str(), &target) == 0;
+  if (replaces) {
+    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+      r = {"It is the file itself"};
+      return std::nullopt;
+    }
+    if (S_ISDIR(target.st_mode)) {
+      r = failure(EISDIR);
+      return std::nullopt;
+    }
+  } else if (!nothingThere(errno)) {
+    r = failure(errno);
+    return std::nullopt;
+  }
+  const std::string targetPath = absolutePath(to, &r);
+  if (targetPath.empty()) return std::nullopt;  // no folder to make the copy in
+  Copy copy;
+  copy.dir = parentDirectory(targetPath);
+  copy.target = targetPath;
+  copy.replaces = replaces;
+  return copy;
 }
 
 }  // namespace
@@ -478,31 +564,98 @@ std::string findFile(const std::string& dir, const std::string& name, std::strin
 }
 
 IoResult copyFile(const std::string& from, const std::string& to) {
-  struct stat source {
-  }, target{};
-  if (sys::stat(from.c_str(), &source) != 0) return {errorText(errno)};
-  const bool replaces = sys::stat(to.c_str(), &target) == 0;
-  if (replaces) {
-    // Copying onto itself would change nothing.
-    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return {};
-    if (S_ISDIR(target.st_mode)) return {"Is a directory"};
-  } else if (!nothingThere(errno)) {
-    return {errorText(errno)};
-  }
-  IoResult where;
-  const std::string targetPath = absolutePath(to, &where);
-  if (targetPath.empty()) return where;  // no folder to make the copy in
-  Copy start;
-  start.dir = parentDirectory(targetPath);
-  start.target = targetPath;
-  start.replaces = replaces;
-  Copy copy = start;
-  IoResult r = copyOnce(from, copy, true);
+  bool replaces = false;
+  IoResult r;
+  const std::optional<Copy> start = copyPlace(from, to, replaces, r);
+  // Copying onto itself would change nothing.
+  if (!start) return r.error == "It is the file itself" ? IoResult{} : r;
+  Copy copy = *start;
+  r = copyOnce(from, copy, true);
   if (!r && copy.unnamedUnusable) {
-    copy = start;
+    copy = *start;
     r = copyOnce(from, copy, false);
   }
   return r;
+}
+
+struct StagedCopy::Held {
+  Copy copy;
+  bool published = false;
+};
+
+std::optional<StagedCopy> StagedCopy::make(const std::string& from, const std::string& to,
+                                           IoResult* result) {
+  IoResult r;
+  bool replaces = false;
+  std::optional<Copy> start = copyPlace(from, to, replaces, r);
+  if (!start) {
+    if (result) *result = r;
+    return std::nullopt;
+  }
+  // Linked in only at the end, the copy must be one the system can name then: where /proc
+  // cannot name a descriptor, it is a hidden file from the start.
+  struct stat proc {};
+  const bool unnamed = ::stat("/proc/self/fd", &proc) == 0;
+  StagedCopy staged;
+  staged.held_ = std::make_unique<Held>();
+  staged.held_->copy = *start;
+  staged.held_->copy.staged = true;
+  r = stageCopy(from, staged.held_->copy, unnamed);
+  if (r) {
+    // Held locked until it is published, so that it is never taken for a kill's leftover.
+    struct flock request {};
+    request.l_type = F_WRLCK;
+    request.l_whence = SEEK_SET;
+    if (retrying([&] { return sys::lock(staged.held_->copy.fd, F_OFD_SETLK, &request); }) != 0 &&
+        errno != EINVAL && errno != EOPNOTSUPP)
+      r = failure(errno);
+  }
+  if (!r) {
+    r = undoCopy(staged.held_->copy, r);
+    staged.held_->published = true;  // nothing left to take away
+    if (result) *result = r;
+    return std::nullopt;
+  }
+  if (result) *result = {};
+  return staged;
+}
+
+StagedCopy::StagedCopy() = default;
+StagedCopy::StagedCopy(StagedCopy&&) noexcept = default;
+StagedCopy& StagedCopy::operator=(StagedCopy&&) noexcept = default;
+
+StagedCopy::~StagedCopy() {
+  if (held_ && !held_->published) undoCopy(held_->copy, {});
+}
+
+bool StagedCopy::replaces() const {
+  return held_->copy.replaces;
+}
+
+std::optional<BinaryFile> StagedCopy::open(IoResult* result) const {
+  const int fd = ::fcntl(held_->copy.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    if (result) *result = failure(errno);
+    return std::nullopt;
+  }
+  if (result) *result = {};
+  return BinaryFile::adopt(fd);
+}
+
+IoResult StagedCopy::publish() {
+  IoResult r = publishCopy(held_->copy);
+  if (!r) r = undoCopy(held_->copy, r);
+  held_->published = true;
+  return r;
+}
+
+IoResult removeLeftoverCopy(const std::string& path) {
+  const std::string name = stagingName(path);
+  struct stat st {};
+  if (sys::lstat(name.c_str(), &st) != 0) return nothingThere(errno) ? IoResult{} : failure(errno);
+  // One that cannot be removed (a medium that cannot be written) harms nobody where it is.
+  if (leftoverCopy(name)) sys::unlink(name.c_str());
+  return {};
 }
 
 bool isSameFile(const std::string& a, const std::string& b, std::string* error) {

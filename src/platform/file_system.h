@@ -1,9 +1,13 @@
 // Drives, current directory, directory search and file copy, as the editor's windows see them.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/binary_file.h"
 #include "platform/io_result.h"
 
 namespace platform {
@@ -60,6 +64,46 @@ std::string findFile(const std::string& dir, const std::string& name, std::strin
 // unfinished hidden file where the system makes no unnamed files. A failure removes what the
 // copy made, or says which file it could not remove.
 IoResult copyFile(const std::string& from, const std::string& to);
+
+// The longest file name the file systems the editor meets allow.
+inline constexpr size_t kLongestName = 255;
+// A hidden name beside the file at `path` for a file of the editor's that belongs to it:
+// ".NAME" and `tail`; for a name too long for that, the name cut and told apart by a hash of
+// the whole name, so that every name the file system allows has one.
+std::string hiddenSibling(const std::string& path, std::string_view tail);
+
+// A copy of a file made in the folder of its target and changed there while no name leads to
+// it, then put under the target's name whole (`publish`): killed at any step, the target is as
+// it was (absent, or its old bytes) or the finished copy. Where the system makes no unnamed
+// files the copy has a hidden name beside the target meanwhile. Dropped unpublished, the copy
+// is taken away.
+class StagedCopy {
+ public:
+  // The bytes of `from` copied, ready to be changed; `to` is replaced by publish if it exists.
+  // Fails when `to` is `from` itself or a folder.
+  static std::optional<StagedCopy> make(const std::string& from, const std::string& to,
+                                        IoResult* result);
+  StagedCopy(StagedCopy&&) noexcept;
+  StagedCopy& operator=(StagedCopy&&) noexcept;
+  ~StagedCopy();
+  // Whether a file was at the target's name when the copy was made.
+  bool replaces() const;
+  // The copy, open to read and write, by a descriptor of its own.
+  std::optional<BinaryFile> open(IoResult* result) const;
+  // Syncs the copy, puts it under the target's name and syncs the folder. Once only.
+  IoResult publish();
+
+ private:
+  StagedCopy();
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
+
+// A whole saved copy that a kill left beside `path` under its hidden name (between its link
+// and its rename over `path`) is the editor's own: removed. Anything else there is left alone:
+// not a regular file, another user's, writable by others, or held by the Save As making it.
+// Fails only when the folder cannot be looked at.
+IoResult removeLeftoverCopy(const std::string& path);
 
 // Whether both paths name one file; false, with the reason in `error`, when either cannot be
 // looked at (a missing file is no error).

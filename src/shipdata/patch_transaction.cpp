@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "platform/durable_file.h"
+#include "platform/file_system.h"
 
 namespace shipdata {
 namespace {
 
 using platform::BinaryFile;
+using platform::EntryFacts;
 using platform::IoResult;
 using platform::Storage;
 
@@ -25,10 +27,22 @@ Storage storageOf(const BinaryFile& file) {
   return file.inMemory() ? Storage::Memory : Storage::Disk;
 }
 
+// The file the path finally names and the journal beside it; empty, with the reason, when the
+// path's links cannot be followed.
+struct JournalPlace {
+  std::string file, journal;
+};
+JournalPlace journalPlaceOf(const std::string& path, Storage storage, IoResult& io) {
+  std::string file = platform::followFinalLinks(path, storage, &io);
+  if (file.empty()) return {};
+  std::string journal = journalPathFor(file);
+  return {std::move(file), std::move(journal)};
+}
+
 // The bytes of each range, in the given order; ranges that lie close together (a ship table,
 // a run of sites) are read in one call, gaps included.
 IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> ranges,
-                    std::vector<JournalRange>& out) {
+                    std::vector<std::vector<uint8_t>>& out) {
   out.assign(ranges.size(), {});
   std::vector<size_t> order(ranges.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -50,25 +64,31 @@ IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> r
     for (size_t k = first; k < last; ++k) {
       const PatchRules::Range& r = ranges[order[k]];
       const auto from = span.begin() + static_cast<std::ptrdiff_t>(r.offset - low);
-      out[order[k]] = {r.offset,
-                       std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(r.length))};
+      out[order[k]].assign(from, from + static_cast<std::ptrdiff_t>(r.length));
     }
     first = last;
   }
   return {};
 }
 
-std::vector<PatchRules::Range> rangesOf(const std::vector<JournalRange>& kept) {
-  std::vector<PatchRules::Range> ranges;
-  ranges.reserve(kept.size());
-  for (const JournalRange& r : kept) ranges.push_back({r.offset, r.bytes.size()});
-  return ranges;
+std::vector<PatchRules::Range> rangesOf(const std::vector<JournalRange>& ranges) {
+  std::vector<PatchRules::Range> out;
+  out.reserve(ranges.size());
+  for (const JournalRange& r : ranges) out.push_back({r.offset, r.before.size()});
+  return out;
 }
 
-IoResult writeRanges(BinaryFile& file, const std::vector<JournalRange>& ranges) {
+// Writes the old bytes of every range back, then syncs.
+IoResult writeBefore(BinaryFile& file, const std::vector<JournalRange>& ranges) {
   for (const JournalRange& r : ranges)
-    if (IoResult io = file.write(r.offset, r.bytes); !io) return io;
+    if (IoResult io = file.write(r.offset, r.before); !io) return io;
   return file.sync();
+}
+
+// The folder a journal lies in, as the user knows it: whole where it can be told.
+std::string folderNamed(const std::string& journal) {
+  std::string folder = platform::parentDirectory(journal);
+  return folder.empty() ? platform::folderOf(journal) : folder;
 }
 
 // A reason as the end of a sentence.
@@ -77,30 +97,133 @@ std::string sentence(std::string reason) {
   return reason;
 }
 
-Recovery leftAlone(std::string journal, std::string reason) {
-  return {Recovery::Outcome::LeftAlone, std::move(reason), std::move(journal)};
+Recovery outcome(Recovery::Outcome kind, std::string journal, std::string reason = {}) {
+  return {kind, std::move(reason), std::move(journal)};
 }
 
-Recovery failed(std::string journal, std::string reason) {
-  return {Recovery::Outcome::Failed, std::move(reason), std::move(journal)};
-}
-
-// Why the journal may not be played on this file; empty when it may.
-std::string whyNotPlayed(const Journal& j, const BinaryFile& file, const std::string& path,
-                         const PatchRules& rules, IoResult& io) {
-  if (j.fileName != baseName(path)) return "it belongs to another file, " + j.fileName;
-  const std::optional<uint64_t> size = file.size(&io);
-  if (!size) return {};
-  if (*size != j.fileLength) return "it was written for a file of another length";
+// Why a journal may not be played on this file; empty when it may.
+std::string whyNotPlayed(const Journal& j, const BinaryFile& file, const std::string& name,
+                         uint64_t size, const PatchRules& rules, IoResult& io) {
+  if (j.fileName != name) return "it belongs to another file, " + j.fileName;
+  if (size != j.fileLength) return "it was written for a file of another length";
   if (j.identity.offset != rules.identityOffset || j.identity.bytes.size() != rules.identityLength)
     return "it belongs to another kind of file";
   std::vector<uint8_t> identity(j.identity.bytes.size());
   if (io = file.read(j.identity.offset, identity); !io) return {};
   if (identity != j.identity.bytes) return "it belongs to another file";
-  for (const JournalRange& r : j.ranges)
-    if (!rules.allows(r.offset, r.bytes.size()))
+  std::vector<PatchRules::Range> ranges;
+  for (const JournalRange& r : j.ranges) {
+    if (r.after.size() != r.before.size() || !rules.allows(r.offset, r.before.size()))
       return "it would write outside the fields the editor writes";
+    ranges.push_back({r.offset, r.before.size()});
+  }
+  // Only the file that save was writing holds, byte for byte, what it held before or what the
+  // save put there: a copy put in its place since, or a file changed by hand, holds other bytes.
+  std::vector<std::vector<uint8_t>> now;
+  if (io = readRanges(file, ranges, now); !io) return {};
+  for (size_t k = 0; k < j.ranges.size(); ++k)
+    for (size_t i = 0; i < now[k].size(); ++i)
+      if (now[k][i] != j.ranges[k].before[i] && now[k][i] != j.ranges[k].after[i])
+        return "the file now holds other bytes than that save was writing: it is not the file "
+               "that was being saved";
   return {};
+}
+
+const char* kindName(EntryFacts::Kind kind) {
+  switch (kind) {
+    case EntryFacts::Kind::Link:
+      return "a symbolic link";
+    case EntryFacts::Kind::Folder:
+      return "a folder";
+    default:
+      return "no ordinary file";
+  }
+}
+
+// Why what is at the journal's name is not the editor's own journal to read; empty when it
+// may be. `fileOwner` owns the patched file.
+std::string whyNotOurs(const EntryFacts& facts, uint32_t fileOwner) {
+  if (facts.kind != EntryFacts::Kind::File)
+    return std::string("it is ") + kindName(facts.kind) + ", not a journal";
+  if (facts.owner != fileOwner && facts.owner != platform::currentUser())
+    return "it belongs to user " + std::to_string(facts.owner) +
+           ", neither the file's owner nor you, and was not played";
+  if ((facts.mode & 022) != 0)
+    return "users other than its owner may write it, so it was not played";
+  return {};
+}
+
+enum class Role { Reader, Writer };
+
+// Looks at whatever lies at the journal's name of the file at `path`: what a recovery would
+// make of it, or, when it is to be played, the journal (outcome None then).
+Recovery examine(const BinaryFile& file, const std::string& path, const RulesFor& rulesFor,
+                 Role role, std::optional<Journal>& playable) {
+  playable.reset();
+  const Storage storage = storageOf(file);
+  IoResult io;
+  const JournalPlace place = journalPlaceOf(path, storage, io);
+  const std::string& journalPath = place.journal;
+  if (journalPath.empty())
+    return outcome(Recovery::Outcome::Unknown, journalPathFor(path),
+                   "its journal cannot be looked for: " + io.error);
+  const EntryFacts there = platform::lookAtEntry(journalPath, storage, &io);
+  if (!io)
+    return outcome(Recovery::Outcome::Unknown, journalPath,
+                   "its journal cannot be looked at: " + io.error);
+  if (there.kind == EntryFacts::Kind::None) return {};
+  const std::optional<platform::FileIdentity> identity = file.identity(&io);
+  if (!identity) return outcome(Recovery::Outcome::Failed, journalPath, io.error);
+  // Whose it is, before a byte of it is read: a link, a FIFO or a folder is never opened.
+  if (std::string why = whyNotOurs(there, identity->owner); !why.empty())
+    return outcome(Recovery::Outcome::LeftAlone, journalPath, why);
+  std::vector<uint8_t> bytes;
+  EntryFacts read;
+  if (io = platform::readSmallFile(journalPath, kJournalLimit, bytes, storage, &read); !io) {
+    if (io.code == ENOENT) return {};  // removed meanwhile by the one who wrote it
+    if (io.code == EFBIG)
+      return outcome(Recovery::Outcome::LeftAlone, journalPath,
+                     "it is too long to be a journal of this editor");
+    // Put there since it was looked at: a link the open refused to follow, or no file.
+    if (io.code == ELOOP)
+      return outcome(Recovery::Outcome::LeftAlone, journalPath,
+                     "it is a symbolic link, not a journal");
+    if (io.code == EINVAL)
+      return outcome(Recovery::Outcome::LeftAlone, journalPath, whyNotOurs(read, identity->owner));
+    return outcome(Recovery::Outcome::Failed, journalPath,
+                   "its journal cannot be read: " + io.error);
+  }
+  // What was read may have been put there since it was looked at.
+  if (std::string why = whyNotOurs(read, identity->owner); !why.empty())
+    return outcome(Recovery::Outcome::LeftAlone, journalPath, why);
+  JournalFault fault = JournalFault::None;
+  std::string why;
+  std::optional<Journal> j = decodeJournal(bytes, &fault, &why);
+  if (!j) {
+    // The journal is made durable before the file is touched: one cut short was never used.
+    if (fault == JournalFault::CutShort && role == Role::Writer) {
+      if (io = platform::removeEntry(journalPath, storage); !io && io.code != ENOENT)
+        return outcome(Recovery::Outcome::Failed, journalPath,
+                       "its journal was cut short before the save began, and it cannot be "
+                       "removed: " +
+                           io.error);
+      platform::syncFolderOf(journalPath, storage);
+      return outcome(Recovery::Outcome::Cleared, journalPath, why);
+    }
+    if (fault == JournalFault::CutShort) why += " before its save touched the file";
+    return outcome(Recovery::Outcome::LeftAlone, journalPath, why);
+  }
+  const std::optional<PatchRules> rules = rulesFor(file);
+  if (!rules)
+    return outcome(Recovery::Outcome::LeftAlone, journalPath,
+                   "the file is not one it could belong to");
+  why = whyNotPlayed(*j, file, baseName(place.file), identity->size, *rules, io);
+  if (!io) return outcome(Recovery::Outcome::Failed, journalPath, io.error);
+  if (!why.empty()) return outcome(Recovery::Outcome::LeftAlone, journalPath, why);
+  playable = std::move(*j);
+  Recovery toPlay;
+  toPlay.journal = journalPath;
+  return toPlay;
 }
 
 }  // namespace
@@ -113,150 +236,193 @@ bool PatchRules::allows(uint64_t offset, uint64_t length) const {
   return it != writable.end() && it->offset <= offset && length <= it->offset + it->length - offset;
 }
 
-PatchTransaction::PatchTransaction(BinaryFile& file, std::string path, const PatchRules& rules)
-    : file_(file), path_(std::move(path)), rules_(rules), storage_(storageOf(file)) {}
+PatchTransaction::PatchTransaction(BinaryFile& file, std::string path, const PatchRules& rules,
+                                   Journaling journaling)
+    : file_(file),
+      path_(std::move(path)),
+      rules_(rules),
+      journaling_(journaling),
+      storage_(storageOf(file)) {}
 
 IoResult PatchTransaction::keep(std::span<const PatchRules::Range> ranges) {
   for (const auto& r : ranges)
     if (!rules_.allows(r.offset, r.length))
       return {"A write outside the file's fields was refused."};
-  std::vector<JournalRange> kept;
+  std::vector<std::vector<uint8_t>> kept;
   if (IoResult io = readRanges(file_, ranges, kept); !io) return io;
-  journal_.ranges.insert(journal_.ranges.end(), std::make_move_iterator(kept.begin()),
-                         std::make_move_iterator(kept.end()));
-  return {};
-}
-
-IoResult PatchTransaction::begin() {
-  held_.emplace();
-  IoResult io;
-  const std::optional<uint64_t> size = file_.size(&io);
-  if (!size) return io;
-  journal_.fileName = baseName(path_);
-  journal_.fileLength = *size;
-  journal_.identity = {rules_.identityOffset, std::vector<uint8_t>(rules_.identityLength)};
-  if (io = file_.read(rules_.identityOffset, journal_.identity.bytes); !io) return io;
-  const std::string journal = journalPathFor(path_);
-  io = platform::createSyncedFile(journal, encodeJournal(journal_), storage_);
-  if (!io) {
-    if (io.code == EEXIST)
-      io.error = "The journal " + baseName(journal) + " of an earlier save is in the way.";
-    return io;
+  journal_.ranges.reserve(journal_.ranges.size() + ranges.size());
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    JournalRange& r = journal_.ranges.emplace_back();
+    r.offset = ranges[i].offset;
+    r.after = kept[i];
+    r.before = std::move(kept[i]);
   }
-  if (io = platform::syncFolderOf(journal, storage_); !io) {
-    if (IoResult removed = platform::removeEntry(journal, storage_); !removed)
-      io.error += "; " + baseName(journal) + " could not be removed: " + removed.error;
-    return io;
-  }
-  begun_ = true;
   return {};
 }
 
 IoResult PatchTransaction::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (!begun_ || !rules_.allows(offset, bytes.size()))
-    return {"A write outside the file's fields was refused."};
-  written_.push_back({offset, std::vector<uint8_t>(bytes.begin(), bytes.end())});
-  // The length was learned for the journal, and the lock keeps other writers out since.
-  return file_.write(offset, bytes, journal_.fileLength);
+  const auto holds = [&](const JournalRange& r) {
+    return r.offset <= offset && bytes.size() <= r.before.size() - (offset - r.offset) &&
+           offset - r.offset <= r.before.size();
+  };
+  std::vector<JournalRange>& ranges = journal_.ranges;
+  if (cursor_ >= ranges.size() || !holds(ranges[cursor_])) {
+    const auto found = std::find_if(ranges.begin(), ranges.end(), holds);
+    if (found == ranges.end()) return {"A write outside the file's fields was refused."};
+    cursor_ = static_cast<size_t>(found - ranges.begin());
+  }
+  JournalRange& r = ranges[cursor_];
+  std::copy(bytes.begin(), bytes.end(),
+            r.after.begin() + static_cast<std::ptrdiff_t>(offset - r.offset));
+  return {};
+}
+
+IoResult PatchTransaction::begin() {
+  IoResult io;
+  const JournalPlace place = journalPlaceOf(path_, storage_, io);
+  if (place.journal.empty()) return io;
+  journalPath_ = place.journal;
+  journal_.fileName = baseName(place.file);
+  journal_.identity = {rules_.identityOffset, std::vector<uint8_t>(rules_.identityLength)};
+  if (io = file_.read(rules_.identityOffset, journal_.identity.bytes); !io) return io;
+  io = platform::createSyncedFile(journalPath_, encodeJournal(journal_), storage_);
+  if (!io) {
+    if (io.code == EEXIST)
+      io.error = "The journal " + journalPath_ + " of an earlier save is in the way.";
+    else
+      io.error = "The rollback journal of " + baseName(path_) + " cannot be made in " +
+                 folderNamed(journalPath_) + ": " + io.error + ".";
+    return io;
+  }
+  if (io = platform::syncFolderOf(journalPath_, storage_); !io) {
+    io.error = "The folder " + folderNamed(journalPath_) +
+               " cannot record the rollback journal: " + io.error + ".";
+    if (IoResult removed = platform::removeEntry(journalPath_, storage_); !removed)
+      io.error += " " + baseName(journalPath_) + " could not be removed: " + removed.error + ".";
+    return io;
+  }
+  return {};
 }
 
 IoResult PatchTransaction::readBack() const {
-  std::vector<JournalRange> stored;
-  if (IoResult io = readRanges(file_, rangesOf(written_), stored); !io) return io;
-  return stored == written_ ? IoResult{} : IoResult{kNotKept};
+  std::vector<std::vector<uint8_t>> stored;
+  if (IoResult io = readRanges(file_, rangesOf(journal_.ranges), stored); !io) return io;
+  for (size_t k = 0; k < stored.size(); ++k)
+    if (stored[k] != journal_.ranges[k].after) return {kNotKept};
+  return {};
 }
 
 IoResult PatchTransaction::putBack() {
-  return writeRanges(file_, journal_.ranges);
+  return writeBefore(file_, journal_.ranges);
 }
 
 IoResult PatchTransaction::removeJournal(bool committing) {
-  const std::string journal = journalPathFor(path_);
-  if (IoResult io = platform::removeEntry(journal, storage_); !io) {
-    io.error = baseName(journal) + " could not be removed: " + io.error;
+  if (IoResult io = platform::removeEntry(journalPath_, storage_); !io) {
+    io.error = baseName(journalPath_) + " could not be removed: " + io.error;
     return io;
   }
   // Once the journal is gone the write stands; a folder that cannot be synced only leaves the
   // removal to the system's next flush. After a failed write it is said with the failure.
-  IoResult synced = platform::syncFolderOf(journal, storage_);
+  IoResult synced = platform::syncFolderOf(journalPath_, storage_);
   if (committing || synced) return {};
-  synced.error = "the removal of " + baseName(journal) + " could not be synced: " + synced.error;
+  synced.error =
+      "the removal of " + baseName(journalPath_) + " could not be synced: " + synced.error;
   return synced;
 }
 
-IoResult PatchTransaction::finish(IoResult written) {
-  if (!begun_) {
+IoResult PatchTransaction::close(IoResult result) {
+  if (journaling_ == Journaling::Beside) {
+    // Synced and read back where it was written: a close cannot take anything back from it.
     file_.close();
-    held_.reset();
-    return written;
+  } else if (result) {
+    // A copy is whole only once nothing failed, up to its last close.
+    result = file_.close();
+  } else {
+    file_.discard();
   }
+  held_.reset();
+  return result;
+}
+
+IoResult PatchTransaction::commit() {
+  if (journal_.ranges.empty()) {
+    IoResult io;
+    after_ = file_.identity(&io);
+    return close(io);
+  }
+  held_.emplace();
+  IoResult sized;
+  const std::optional<platform::FileIdentity> before = file_.identity(&sized);
+  if (!before) return close(sized);
+  journal_.fileLength = before->size;
+  const bool journaled = journaling_ == Journaling::Beside;
+  if (journaled)
+    if (IoResult io = begin(); !io) return close(io);
+  IoResult written;
+  // The length was learned for the journal, and the lock keeps other writers out since.
+  for (const JournalRange& r : journal_.ranges)
+    if (written = file_.write(r.offset, r.after, journal_.fileLength); !written) break;
   if (written) written = file_.sync();
   if (written) written = readBack();
-  if (written) written = removeJournal(true);
   if (written) {
-    // Synced and read back: a close cannot take anything back from the file now.
-    file_.close();
-    held_.reset();
-    return {};
+    after_ = file_.identity(&written);
+    if (!written) after_.reset();
   }
+  if (written && journaled) written = removeJournal(true);
+  if (written) return close({});
+  after_.reset();
+  if (!journaled) return close(written);  // the copy is dropped, not mended
   if (IoResult restored = putBack(); !restored) {
     written.error += " The old contents could not be put back: " + restored.error +
-                     ". They are kept in " + baseName(journalPathFor(path_)) +
+                     ". They are kept in " + journalPath_ +
                      " and will be put back when the file is next opened.";
   } else if (IoResult removed = removeJournal(false); !removed) {
     written.error += " The old contents were put back, but " + removed.error + ".";
   }
-  file_.close();
-  held_.reset();
-  return written;
+  return close(written);
 }
 
-bool journalPresent(const std::string& path, Storage storage, IoResult* result) {
-  return platform::entryExists(journalPathFor(path), storage, result);
+IoResult PatchTransaction::finish(IoResult written) {
+  if (!written) return close(written);
+  return commit();
 }
+
+namespace {
+
+// Plays a journal that examine found to be played, with the file open for writing and locked.
+Recovery play(BinaryFile& file, const Journal& journal, const std::string& journalPath) {
+  const Storage storage = storageOf(file);
+  if (IoResult io = writeBefore(file, journal.ranges); !io)
+    return outcome(Recovery::Outcome::Failed, journalPath, io.error);
+  if (IoResult io = platform::removeEntry(journalPath, storage); !io) {
+    Recovery kept = outcome(Recovery::Outcome::PlayedBack, journalPath,
+                            "its journal " + journalPath + " cannot be removed: " + io.error);
+    kept.journalKept = true;
+    return kept;
+  }
+  platform::syncFolderOf(journalPath, storage);
+  return outcome(Recovery::Outcome::PlayedBack, journalPath);
+}
+
+}  // namespace
 
 Recovery recoverPatch(BinaryFile& file, const std::string& path, const RulesFor& rulesFor) {
-  const Storage storage = storageOf(file);
-  const std::string journalPath = journalPathFor(path);
-  const std::string journal = baseName(journalPath);
-  IoResult io;
-  if (!journalPresent(path, storage, &io)) {
-    if (!io) return failed(journal, "its journal cannot be looked at: " + io.error);
-    return {};
-  }
-  std::vector<uint8_t> bytes;
-  if (io = platform::readSmallFile(journalPath, kJournalLimit, bytes, storage); !io) {
-    if (io.code == EFBIG)
-      return leftAlone(journal, "it is too long to be a journal of this editor");
-    if (io.code == ENOENT) return {};  // removed meanwhile by the one who wrote it
-    return failed(journal, "its journal cannot be read: " + io.error);
-  }
-  std::string why;
-  const std::optional<Journal> j = decodeJournal(bytes, &why);
-  if (!j) return leftAlone(journal, why);
-  const std::optional<PatchRules> rules = rulesFor(file);
-  if (!rules) return leftAlone(journal, "the file is not one it could belong to");
-  why = whyNotPlayed(*j, file, path, *rules, io);
-  if (!io) return failed(journal, io.error);
-  if (!why.empty()) return leftAlone(journal, why);
-
-  if (io = writeRanges(file, j->ranges); !io) return failed(journal, io.error);
-  if (io = platform::removeEntry(journalPath, storage); !io)
-    return failed(journal,
-                  "it was put back, but " + journal + " could not be removed: " + io.error);
-  platform::syncFolderOf(journalPath, storage);
-  return {Recovery::Outcome::PlayedBack, {}, journal};
+  std::optional<Journal> playable;
+  Recovery found = examine(file, path, rulesFor, Role::Writer, playable);
+  if (!playable) return found;
+  return play(file, *playable, found.journal);
 }
 
-Recovery recoverPatchAt(const std::string& path, const RulesFor& rulesFor) {
-  const std::string journal = baseName(journalPathFor(path));
-  IoResult io;
-  std::optional<BinaryFile> file = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, &io);
-  if (!file) return failed(journal, io.error);
-  if (io = file->lock(BinaryFile::Lock::Exclusive); !io) return failed(journal, io.error);
-  Recovery recovery = recoverPatch(*file, path, rulesFor);
-  file->close();
-  return recovery;
+std::string journalInTheWay(const std::string& path, IoResult& io) {
+  const std::string followed = platform::followFinalLinks(path, Storage::Disk, &io);
+  if (!io) return {};
+  for (const std::string& file : {path, followed}) {
+    const std::string journal = journalPathFor(file);
+    const EntryFacts there = platform::lookAtEntry(journal, Storage::Disk, &io);
+    if (!io) return {};
+    if (there.kind != EntryFacts::Kind::None) return journal;
+  }
+  return {};
 }
 
 namespace {
@@ -272,6 +438,13 @@ std::optional<BinaryFile> openLocked(const std::string& path, BinaryFile::Mode m
   return std::nullopt;
 }
 
+// A reader opens the file as it is beside anything left alone; it stops only where the file
+// may be torn or that cannot be told.
+bool stopsReader(const Recovery& recovery) {
+  return recovery.outcome == Recovery::Outcome::Failed ||
+         recovery.outcome == Recovery::Outcome::Unknown;
+}
+
 }  // namespace
 
 RecoveredOpen openRecovered(const std::string& path, BinaryFile::Mode mode,
@@ -283,47 +456,86 @@ RecoveredOpen openRecovered(const std::string& path, BinaryFile::Mode mode,
     out.afterOpen = true;
     return std::move(out);
   };
-  out.file = openLocked(path, mode, out.io);
-  if (!out.file) return out;
-  if (mode == BinaryFile::Mode::ReadWrite) {
-    out.recovery = recoverPatch(*out.file, path, rulesFor);
-    if (std::string error = recoveryError(out.recovery); !error.empty()) return failed(error);
+  // A writer that takes the lock from a reader on its way to play a journal plays it itself
+  // (or leaves the file as it should be): the reader then waits for it as for any writer.
+  for (int round = 0;; ++round) {
+    out.file = openLocked(path, mode, out.io);
+    if (!out.file) return out;
+    if (round == 0 && !out.file->inMemory())
+      if (IoResult left = platform::removeLeftoverCopy(path); !left) {
+        out.recovery = outcome(Recovery::Outcome::Unknown, journalPathFor(path),
+                               "its folder cannot be looked at: " + left.error);
+        return failed(recoveryError(out.recovery));
+      }
+    if (mode == BinaryFile::Mode::ReadWrite) {
+      out.recovery = recoverPatch(*out.file, path, rulesFor);
+      if (std::string error = recoveryError(out.recovery); !error.empty()) return failed(error);
+      return out;
+    }
+    std::optional<Journal> playable;
+    out.recovery = examine(*out.file, path, rulesFor, Role::Reader, playable);
+    if (stopsReader(out.recovery)) return failed(recoveryError(out.recovery));
+    if (!playable) return out;
+    out.file->close();
+    IoResult io;
+    std::optional<BinaryFile> writable = BinaryFile::open(path, BinaryFile::Mode::ReadWrite, &io);
+    if (!writable) {
+      out.recovery = outcome(Recovery::Outcome::Failed, out.recovery.journal,
+                             "it cannot be opened for writing: " + io.error);
+      return failed(recoveryError(out.recovery));
+    }
+    if (io = writable->lock(BinaryFile::Lock::Exclusive); !io) {
+      if (io.code == EWOULDBLOCK && round < 2) continue;
+      out.recovery = outcome(Recovery::Outcome::Failed, out.recovery.journal, io.error);
+      return failed(recoveryError(out.recovery));
+    }
+    out.recovery = recoverPatch(*writable, path, rulesFor);
+    writable->close();
+    if (stopsReader(out.recovery)) return failed(recoveryError(out.recovery));
+    const Recovery recovery = out.recovery;
+    out.file = openLocked(path, mode, out.io);
+    out.recovery = recovery;
     return out;
   }
-  IoResult looked;
-  const bool present = journalPresent(path, storageOf(*out.file), &looked);
-  if (!looked) return failed(looked.error);
-  if (!present) return out;
-  out.file->close();
-  out.recovery = recoverPatchAt(path, rulesFor);
-  if (out.recovery.outcome == Recovery::Outcome::Failed) return failed(recoveryError(out.recovery));
-  out.file = openLocked(path, mode, out.io);
-  return out;
 }
 
 std::vector<std::string> recoveryNotice(const Recovery& recovery, const std::string& name) {
   switch (recovery.outcome) {
     case Recovery::Outcome::None:
+    case Recovery::Outcome::Failed:
+    case Recovery::Outcome::Unknown:
       break;
     case Recovery::Outcome::PlayedBack:
+      if (recovery.journalKept)
+        return {"The last save of " + name + " did not finish.",
+                name + " was put back as it was before that save, but " + sentence(recovery.reason),
+                "Remove it before the next save."};
       return {"The last save of " + name + " did not finish.",
               name + " was put back as it was before that save."};
     case Recovery::Outcome::LeftAlone:
-      return {"The journal " + recovery.journal + " beside " + name + " was left alone:",
+      return {"The journal " + baseName(recovery.journal) + " beside " + name + " was left alone:",
               sentence(recovery.reason), name + " is opened as it is."};
-    case Recovery::Outcome::Failed:
-      break;
+    case Recovery::Outcome::Cleared:
+      return {"The journal " + baseName(recovery.journal) + " beside " + name +
+                  " was cut short before its save began",
+              "and was removed; " + name + " had not been changed."};
   }
   return {};
 }
 
 std::string recoveryError(const Recovery& recovery) {
+  if (recovery.outcome == Recovery::Outcome::Unknown)
+    return "Whether an earlier save of the file finished cannot be told: " +
+           sentence(recovery.reason);
   if (recovery.outcome == Recovery::Outcome::Failed)
     return "The last save did not finish, and the file could not be put back: " +
            sentence(recovery.reason);
   if (recovery.outcome == Recovery::Outcome::LeftAlone)
-    return "The journal " + recovery.journal + " of an unfinished save is in the way (" +
-           recovery.reason + ").";
+    return "What lies at the name of this file's journal is in the way of a save: " +
+           sentence(recovery.reason) + " Remove " + recovery.journal + " to save this file.";
+  if (recovery.journalKept)
+    return "The last save did not finish; the file was put back as it was before it, but " +
+           sentence(recovery.reason) + " Remove it to save this file.";
   return {};
 }
 

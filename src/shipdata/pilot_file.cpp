@@ -161,7 +161,6 @@ PilotWriteResult writePilotFile(const std::string& path, const PilotData& data,
     patch.finish(io);
     return fail("Cannot read pilot file: " + io.error);
   }
-  io = patch.begin();
   for (const auto& [offset, bytes] : fields) {
     if (!io) break;
     io = patch.write(offset, bytes);

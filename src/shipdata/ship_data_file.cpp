@@ -95,7 +95,9 @@ std::optional<PatchRules> shipRulesFor(const BinaryFile& file) {
 
 }  // namespace
 
-PatchRules shipFilePatchRules(const ReleaseInfo& release) {
+namespace {
+
+PatchRules buildPatchRules(const ReleaseInfo& release) {
   PatchRules rules;
   rules.identityOffset = release.signatureOffset - kSignatureLead;
   rules.identityLength = kSignatureBlock;
@@ -109,12 +111,33 @@ PatchRules shipFilePatchRules(const ReleaseInfo& release) {
   return rules;
 }
 
+}  // namespace
+
+const PatchRules& shipFilePatchRules(const ReleaseInfo& release) {
+  // Built once: every write and every journal looked at asks for them.
+  static const std::vector<PatchRules> known = [] {
+    std::vector<PatchRules> all;
+    for (const ReleaseInfo& r : releases()) all.push_back(buildPatchRules(r));
+    return all;
+  }();
+  const auto table = releases();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i] == release) return known[i];
+  static PatchRules other;
+  other = buildPatchRules(release);
+  return other;
+}
+
 uint64_t requiredLength(const ReleaseInfo& release) {
   uint64_t need = static_cast<uint64_t>(release.signatureOffset) - kSignatureLead + kSignatureBlock;
   need = std::max<uint64_t>(need, release.shipTableEnd());
   for (const PatchSite& s : patchSites(release))
     need = std::max<uint64_t>(need, static_cast<uint64_t>(s.offset) + s.offBytes.size());
   return need;
+}
+
+OpenedShipFile checkShipDataFile(BinaryFile file, const ReleaseInfo* expected) {
+  return check(std::move(file), expected);
 }
 
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,

@@ -17,7 +17,7 @@ uint64_t requiredLength(const ReleaseInfo& release);
 
 // What a patch of a file of this release may write (every owned range of every ship entry and
 // every patch site) and the bytes that recognise it (the signature block).
-PatchRules shipFilePatchRules(const ReleaseInfo& release);
+const PatchRules& shipFilePatchRules(const ReleaseInfo& release);
 
 enum class ShipFileAccess {
   Read,   // read only, with a shared lock
@@ -53,5 +53,7 @@ struct OpenedShipFile {
 // file.
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
                                 const ReleaseInfo* expected = nullptr);
+// The same checks on a file already open (a copy that has no name yet).
+OpenedShipFile checkShipDataFile(platform::BinaryFile file, const ReleaseInfo* expected);
 
 }  // namespace shipdata

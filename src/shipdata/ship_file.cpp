@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "shipdata/patch_transaction.h"
 
 namespace shipdata {
@@ -151,14 +152,11 @@ std::vector<std::vector<uint8_t>> siteBytesFor(const ReleaseInfo& release,
   return bytes;
 }
 
-WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
-                          const WriteScope& scope) {
-  WriteResult result;
-  const auto fail = [&result](IoResult io) {
-    result.io = std::move(io);
-    return result;
-  };
-  if (!data.release) return fail({"No ship data file is open."});
+namespace {
+
+// Whether the tables fit their release and the scope's tables; the reason when not.
+IoResult checkFit(const ShipFileData& data, const WriteScope& scope) {
+  if (!data.release) return {"No ship data file is open."};
   const ReleaseInfo& release = *data.release;
   const auto count = static_cast<size_t>(release.shipCount);
   const auto fits = [&](const ShipFileData* d) {
@@ -166,37 +164,36 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
                   d->racks.size() == count);
   };
   if (!fits(&data) || !fits(scope.unchangedFrom) || !fits(scope.expectOnDisk))
-    return fail({"The ship tables do not fit " + std::string(release.label) + "."});
+    return {"The ship tables do not fit " + std::string(release.label) + "."};
+  return {};
+}
 
-  // The file may have been replaced or cut since it was read: check before touching a byte.
-  OpenedShipFile opened = openShipDataFile(path, ShipFileAccess::Patch, &release);
+// An open failure as a write's result.
+IoResult openFailure(const OpenedShipFile& opened) {
   switch (opened.status) {
     case Opened::Ok:
       break;
     case Opened::Invalid:
     case Opened::TooShort:
-      return fail({opened.error + " Nothing was saved."});
+      return {opened.error + " Nothing was saved."};
     case Opened::OpenError:
     case Opened::ReadError:
-      return fail({opened.error});
+      return {opened.error};
   }
-  platform::BinaryFile& file = *opened.file;
-  if (scope.expectOnDisk) {
-    bool same = false;
-    if (IoResult io = stillAsRead(file, *scope.expectOnDisk, same); !io || !same) {
-      file.close();
-      result.changedOnDisk = io.ok();
-      return fail(io);
-    }
-  }
-  const WritePlan plan = planWrite(data, scope);
-  const auto& sites = patchSites(release);
-  if (plan.ships.empty() && plan.sites.empty()) return fail(file.close());
+  return {};
+}
 
-  // What the writes replace goes to the journal first, so that a failure or a kill at any
-  // step (a read-back that finds other bytes too) leaves the file whole.
-  const PatchRules rules = shipFilePatchRules(release);
-  PatchTransaction patch(file, path, rules);
+// Writes what the plan names into the open, checked file as one patch, and closes it.
+// What the writes replace goes to the journal first (unless nothing can see the file), so
+// that a failure or a kill at any step (a read-back that finds other bytes too) leaves the
+// file whole.
+IoResult writePlanned(platform::BinaryFile& file, const std::string& path, const ShipFileData& data,
+                      const WritePlan& plan, PatchTransaction::Journaling journaling,
+                      WriteResult& result) {
+  const ReleaseInfo& release = *data.release;
+  const auto& sites = patchSites(release);
+  const PatchRules& rules = shipFilePatchRules(release);
+  PatchTransaction patch(file, path, rules, journaling);
   std::vector<PatchRules::Range> ranges;
   for (size_t i : plan.ships) {
     const auto entry = shipEntryRanges(release, static_cast<int>(i));
@@ -204,7 +201,6 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
   }
   for (size_t k : plan.sites) ranges.push_back({sites[k].offset, sites[k].offBytes.size()});
   IoResult written = patch.keep(ranges);
-  if (written) written = patch.begin();
 
   EncodedEntry entry{};
   for (size_t i : plan.ships) {
@@ -214,11 +210,71 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
   }
   for (size_t k : plan.sites)
     if (written) written = patch.write(sites[k].offset, sites[k].bytesFor(data.settings));
-  if (written) {
-    const std::optional<platform::FileIdentity> identity = file.identity(&written);
-    if (identity) result.identity = *identity;
+  written = patch.finish(std::move(written));
+  if (written && patch.identityAfter()) result.identity = *patch.identityAfter();
+  return written;
+}
+
+}  // namespace
+
+WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
+                          const WriteScope& scope) {
+  WriteResult result;
+  const auto fail = [&result](IoResult io) {
+    result.io = std::move(io);
+    return result;
+  };
+  if (IoResult fit = checkFit(data, scope); !fit) return fail(fit);
+
+  // The file may have been replaced or cut since it was read: check before touching a byte.
+  OpenedShipFile opened = openShipDataFile(path, ShipFileAccess::Patch, data.release);
+  if (!opened.ok()) return fail(openFailure(opened));
+  platform::BinaryFile& file = *opened.file;
+  result.recovery = opened.recovery;
+  if (scope.expectOnDisk) {
+    bool same = false;
+    if (IoResult io = stillAsRead(file, *scope.expectOnDisk, same); !io || !same) {
+      file.close();
+      result.changedOnDisk = io.ok();
+      return fail(io);
+    }
   }
-  return fail(patch.finish(std::move(written)));
+  const WritePlan plan = planWrite(data, scope);
+  if (plan.ships.empty() && plan.sites.empty()) return fail(file.close());
+  return fail(writePlanned(file, path, data, plan, PatchTransaction::Journaling::Beside, result));
+}
+
+WriteResult writeShipFileAs(const std::string& source, const std::string& target,
+                            const ShipFileData& data) {
+  WriteResult result;
+  const auto fail = [&result](IoResult io) {
+    result.io = std::move(io);
+    return result;
+  };
+  if (IoResult fit = checkFit(data, {}); !fit) return fail(fit);
+  // A journal beside the target belongs to its present contents, which the copy replaces: it
+  // is for the user to look at first. Found before anything is made.
+  IoResult io;
+  const std::string journal = journalInTheWay(target, io);
+  if (!io) return fail({"Its journal cannot be looked for: " + io.error});
+  if (!journal.empty())
+    return fail({"The journal " + journal +
+                 " of an unfinished save is in the way. Remove it to "
+                 "save over " +
+                 target.substr(target.find_last_of('/') + 1) + "."});
+  std::optional<platform::StagedCopy> staged = platform::StagedCopy::make(source, target, &io);
+  if (!staged) return fail(io);
+  std::optional<platform::BinaryFile> copy = staged->open(&io);
+  if (!copy) return fail(io);
+  // The copy must be the open file's release, as its source was when it was opened.
+  OpenedShipFile checked = checkShipDataFile(std::move(*copy), data.release);
+  if (!checked.ok()) return fail(openFailure(checked));
+  WritePlan plan = planWrite(data, {});
+  if (IoResult written = writePlanned(*checked.file, target, data, plan,
+                                      PatchTransaction::Journaling::None, result);
+      !written)
+    return fail(written);
+  return fail(staged->publish());
 }
 
 }  // namespace shipdata

@@ -50,6 +50,7 @@ struct WriteResult {
   platform::IoResult io;
   bool changedOnDisk = false;       // refused: the file differs from `expectOnDisk`
   platform::FileIdentity identity;  // the file as the write left it, when it succeeded
+  Recovery recovery;                // what the open before the write found beside the file
   bool ok() const { return io.ok() && !changedOnDisk; }
 };
 
@@ -63,6 +64,15 @@ struct WriteResult {
 // failure at any step puts back the bytes it replaced.
 WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
                           const WriteScope& scope = {});
+
+// Saves the tables under another name: the file at `source` (of the tables' release) copied
+// into the target's folder, every ship, rack and site written into the copy while no name
+// leads to it, synced and read back, and only then put under `target`'s name, replacing a file
+// there. Killed at any step, `target` is as it was (absent, or its old bytes) or the whole
+// saved copy; `source` is never touched. A journal of an unfinished save beside an existing
+// target is in the way: nothing is made.
+WriteResult writeShipFileAs(const std::string& source, const std::string& target,
+                            const ShipFileData& data);
 
 // The bytes each patch site of the release holds for these settings, in site order.
 std::vector<std::vector<uint8_t>> siteBytesFor(const ReleaseInfo& release,

@@ -98,7 +98,7 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   }
   // The old entries go to the journal first, so that a failure or a kill at any step leaves
   // the destination whole.
-  const PatchRules rules = shipFilePatchRules(destRelease);
+  const PatchRules& rules = shipFilePatchRules(destRelease);
   PatchTransaction patch(*dest.file, destPath, rules);
   std::vector<PatchRules::Range> ranges;
   for (const auto& [target, source] : writes) {
@@ -106,7 +106,6 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
     ranges.insert(ranges.end(), entry.begin(), entry.end());
   }
   IoResult io = patch.keep(ranges);
-  if (io) io = patch.begin();
   for (const auto& [target, source] : writes) {
     if (!io) break;
     io = writeShipEntry(patch, destRelease, target, ships[source], racks[source]);

@@ -167,8 +167,8 @@ const TargetFault kTargetFaults[] = {
     {"DiskFullAtFlushOfCopy", Op::Sync, ENOSPC, 0, "Save As...", "Disk full"},
     {"RenameRefused", Op::Rename, EACCES, 0, "Save As...", "Permission denied"},
     // The copy is made, then writing the tables into it fails.
-    {"DiskFullWhileSavingIntoCopy", Op::Write, ENOSPC, 1, "Save Error", "Disk full"},
-    {"DiskFullAtFlushOfSave", Op::Sync, ENOSPC, 1, "Save Error", "Disk full"},
+    {"DiskFullWhileSavingIntoCopy", Op::Write, ENOSPC, 1, "Save As...", "Disk full"},
+    {"DiskFullAtFlushOfSave", Op::Sync, ENOSPC, 1, "Save As...", "Disk full"},
 };
 
 class SaveAsTargetTest : public FaultTest, public ::testing::WithParamInterface<TargetFault> {};
@@ -206,16 +206,9 @@ TEST_P(SaveAsTargetTest, ReplacingAnExistingTargetKeepsItsBytes) {
 
   EXPECT_FALSE(saved_);
   EXPECT_EQ(lastBox().title, f.title);
-  if (f.skip == 0) {
-    EXPECT_EQ(snapshot(dir_.path()), before);
-  } else {
-    // The copy replaced the old target as the user agreed; only its size and the open file
-    // are sure then, and no stray file may remain.
-    Tree after = snapshot(dir_.path());
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.at("out/COPY.OVL").size(), other.size());
-    EXPECT_EQ(after.at("GAME.OVL"), image_);
-  }
+  // The copy gets the target's name only once it is whole: the old target stays, byte for byte.
+  EXPECT_EQ(snapshot(dir_.path()), before);
+  EXPECT_EQ(testsupport::readFile(dir_.file("out/COPY.OVL")), other);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SaveAsTargetTest, ::testing::ValuesIn(kTargetFaults),
@@ -271,7 +264,7 @@ TEST_F(FaultTest, SaveThatTheFileDidNotKeepIsReported) {
     }
     EXPECT_EQ(faults::pending(), 0) << "the write was never altered";
     faults::clear();
-    EXPECT_EQ(lastBox().title, "Save Error");
+    EXPECT_EQ(lastBox().title, c.saveAs ? "Save As..." : "Save Error");
     EXPECT_NE(lastBox().text.find("the file did not keep what was written"), std::string::npos)
         << lastBox().text;
     EXPECT_NE(lastBox().text.find(c.saveAs ? "COPY.OVL" : "GAME.OVL"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "shipdata/rollback_journal.h"
 #include "shipdata/ship_file.h"
 #include "support/cwd_guard.h"
+#include "support/journal_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/ship_fixture.h"
 #include "support/ship_format.h"
@@ -626,16 +627,9 @@ TEST_F(ChangedOnDiskTest, OpeningAFileWhoseLastSaveNeverFinishedPutsItBackAndSay
     torn[r.entry(0)] = 'Q';
     return torn;
   }());
-  const uint64_t id = r.signatureOffset - format::kSignatureLead;
-  const shipdata::Journal journal{
-      "GAME.OVL",
-      old.size(),
-      {id, std::vector<uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(id),
-                                old.begin() + static_cast<std::ptrdiff_t>(id + 13))},
-      {{r.entry(0),
-        std::vector<uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(r.entry(0)),
-                             old.begin() + static_cast<std::ptrdiff_t>(r.entry(0) + 3))}}};
-  dir_.write(".GAME.OVL-journal", shipdata::encodeJournal(journal));
+  const auto saved = testsupport::filled(old, r.entry(0), 3, 'Q');
+  dir_.write(".GAME.OVL-journal", shipdata::encodeJournal(testsupport::shipJournal(
+                                      "GAME.OVL", "1.2", old, saved, {{r.entry(0), 3}})));
 
   ASSERT_EQ(open("GAME.OVL", dir_.path()), Outcome::Opened);
   ASSERT_EQ(prompter_.shown().size(), 1u);

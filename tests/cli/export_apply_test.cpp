@@ -10,6 +10,7 @@
 #include "cli_fixture.h"
 #include "shipdata/rollback_journal.h"
 #include "support/file_tree.h"
+#include "support/journal_fixture.h"
 #include "support/ship_format.h"
 
 namespace {
@@ -331,14 +332,9 @@ TEST(ExportApplyTest, ACommandPutsBackAnUnfinishedSaveFirstAndSaysSo) {
   // Ship 0's hull (entry offset 46) half written by a save that was killed.
   const uint64_t hull = r.entry(0) + 46;
   const std::string path = dir.write("GAME.OVL", clitest::patched(bytes, hull, {0xFF}));
-  const uint64_t id = r.signatureOffset - format::kSignatureLead;
-  const auto slice = [&](uint64_t at, uint64_t n) {
-    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-  };
-  const shipdata::Journal journal{
-      "GAME.OVL", bytes.size(), {id, slice(id, 13)}, {{hull, slice(hull, 2)}}};
-  dir.write(".GAME.OVL-journal", shipdata::encodeJournal(journal));
+  const auto saved = clitest::patched(bytes, hull, {0xFF, 0xFF});
+  dir.write(".GAME.OVL-journal", shipdata::encodeJournal(testsupport::shipJournal(
+                                     "GAME.OVL", "1.1", bytes, saved, {{hull, 2}})));
 
   const Outcome exported = exportOf(path);
   EXPECT_EQ(exported.status, 0);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -101,6 +103,28 @@ const Operation kOperations[] = {
        shipdata::importShips(dir.file("FROM.OVL"), dir.file("TO.OVL"));
      },
      reopenShipFile},
+    {"save as over a file", "NEW.OVL",
+     [](testsupport::TempDir& dir) {
+       writeGame(dir);
+       dir.write("NEW.OVL", testsupport::makeShipFile(release("1.2"), 8));
+     },
+     [](testsupport::TempDir& dir) {
+       shipdata::writeShipFileAs(dir.file("GAME.OVL"), dir.file("NEW.OVL"),
+                                 edited(readOrFail(dir.file("GAME.OVL"))));
+     },
+     reopenShipFile},
+    {"save as a new file", "NEW.OVL",
+     [](testsupport::TempDir& dir) {
+       writeGame(dir);
+       std::filesystem::remove(dir.file("NEW.OVL"));
+     },
+     [](testsupport::TempDir& dir) {
+       shipdata::writeShipFileAs(dir.file("GAME.OVL"), dir.file("NEW.OVL"),
+                                 edited(readOrFail(dir.file("GAME.OVL"))));
+     },
+     [](const std::string& path) {
+       if (std::filesystem::exists(path)) reopenShipFile(path);
+     }},
     {"pilot write", "ACE.PLT",
      [](testsupport::TempDir& dir) {
        Bytes pilot(64);
@@ -165,6 +189,53 @@ INSTANTIATE_TEST_SUITE_P(, KilledWrite, ::testing::ValuesIn(kOperations), [](con
     if (c == ' ') c = '_';
   return n;
 });
+
+// The steps that make a patch durable come in their order: the journal synced and linked in,
+// its folder synced, and only then the first byte of the file written; the file synced before
+// the journal's removal commits it.
+TEST(DurableOrder, TheJournalIsOnDiskBeforeTheFileIsWrittenAndTheFileBeforeTheCommit) {
+  for (const Operation& op : kOperations) {
+    if (std::string_view(op.name).starts_with("save as")) continue;  // no journal
+    SCOPED_TRACE(op.name);
+    testsupport::TempDir dir;
+    op.prepare(dir);
+    const std::string file = dir.file(op.file);
+    faults::countSteps();
+    op.run(dir);
+    const std::vector<faults::StepRecord> steps = faults::steps();
+    faults::clear();
+    const auto find = [&](size_t from, auto is) {
+      for (size_t i = from; i < steps.size(); ++i)
+        if (is(steps[i])) return i;
+      return steps.size();
+    };
+    const auto journalStep = [](faults::Op op) {
+      return
+          [op](const faults::StepRecord& s) { return s.op == op && s.path.ends_with("-journal"); };
+    };
+    const size_t linked = find(0, journalStep(faults::Op::Link));
+    const size_t removed = find(0, journalStep(faults::Op::Unlink));
+    ASSERT_LT(linked, steps.size());
+    ASSERT_LT(removed, steps.size());
+    size_t journalSynced = steps.size();
+    for (size_t i = 0; i < linked; ++i)
+      if (steps[i].op == faults::Op::Sync) journalSynced = i;
+    const size_t folderSynced = find(linked, [&](const faults::StepRecord& s) {
+      return s.op == faults::Op::Sync && s.path == dir.path();
+    });
+    const size_t firstWrite = find(0, [&](const faults::StepRecord& s) {
+      return s.op == faults::Op::Write && s.path == file;
+    });
+    size_t fileSynced = steps.size();
+    for (size_t i = firstWrite; i < removed; ++i)
+      if (steps[i].op == faults::Op::Sync && steps[i].path == file) fileSynced = i;
+    EXPECT_LT(journalSynced, linked);
+    EXPECT_LT(folderSynced, firstWrite)
+        << "the file was written before the journal's folder synced";
+    EXPECT_LT(firstWrite, fileSynced);
+    EXPECT_LT(fileSynced, removed) << "the journal was removed before the file was synced";
+  }
+}
 
 // SIGHUP (the terminal closed) arriving in the middle of a save waits for the save to commit,
 // then ends the program as before.
