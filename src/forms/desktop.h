@@ -85,6 +85,9 @@ class Desktop : public Surface {
   using HintIndicator = std::function<std::string()>;
   void setHintIndicator(HintIndicator indicator) { hintIndicator_ = std::move(indicator); }
   std::string hintIndicator() const { return hintIndicator_ ? hintIndicator_() : std::string(); }
+  // Whether the application holds work it has not saved: its indicator says something only
+  // then. A front end that cannot show the question before quitting goes by it.
+  bool unsavedWork() const { return !hintIndicator().empty(); }
   // The lines F1 shows; without any, F1 does nothing.
   void setKeySummary(std::vector<std::string> lines) { keySummary_ = std::move(lines); }
   bool keySummaryShown() const { return keySummaryShown_; }

@@ -7,11 +7,28 @@ std::optional<Origin> screenOrigin(int terminalRows, int terminalCols) {
   return Origin{(terminalRows - forms::kScreenRows) / 2, (terminalCols - forms::kScreenCols) / 2};
 }
 
+InputRouter::InputRouter(forms::Surface& surface)
+    : surface_(&surface), desktop_(dynamic_cast<forms::Desktop*>(&surface)) {}
+
+bool InputRouter::quitsWhileSmall() const {
+  return desktop_ != nullptr && !desktop_->modalOpen() && !desktop_->unsavedWork();
+}
+
+const char* InputRouter::tooSmallMessage() const {
+  if (quitsWhileSmall()) return kTooSmallQuitMessage;
+  return desktop_ != nullptr && desktop_->unsavedWork() ? kTooSmallUnsavedMessage
+                                                        : kTooSmallMessage;
+}
+
 InputRouter::Action InputRouter::route(const InputEvent& event, std::optional<Origin> origin,
                                        int64_t nowMs) {
   if (const auto* k = std::get_if<forms::KeyEvent>(&event)) {
     if (k->keyCode == 'Z' && k->shift == forms::kCtrlBit) return Action::Suspend;
-    if (origin) surface_->key(*k);
+    if (origin) {
+      surface_->key(*k);
+    } else if (k->keyCode == 'Q' && k->shift == forms::kCtrlBit && quitsWhileSmall()) {
+      desktop_->requestQuit();
+    }
     return Action::None;
   }
   if (!origin) return Action::None;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "forms/cp437.h"
 #include "graphics/canvas.h"
@@ -190,15 +191,56 @@ std::string ScreenPainter::frame(const forms::Screen& screen, int originRow, int
   return out;
 }
 
+std::vector<std::string> wrappedLines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  const auto room = static_cast<size_t>(width);
+  std::string line;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    // A word wider than the line is broken where the line ends.
+    while (line.size() + word.size() > room) {
+      const size_t part = room - line.size();
+      line.append(word.substr(0, part));
+      word.remove_prefix(part);
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    line.append(word);
+    at = end;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::string ScreenPainter::message(std::string_view text) {
   std::string out;
-  if (messageShown_) return out;
+  if (messageShown_ && shownMessage_ == text) return out;
   invalidate();
   clear(out);
   setCursorShown(out, false);
-  out += text.substr(0, static_cast<size_t>(cols_ > 0 ? cols_ : 0));
-  cursorRow_ = cursorCol_ = -1;
-  messageShown_ = true;  // until the next frame or change of size
+  const std::vector<std::string> lines = wrappedLines(text, cols_);
+  for (int row = 0; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
+    std::string_view line = lines[static_cast<size_t>(row)];
+    if (codes_.lastCellScrolls && row == rows_ - 1 && static_cast<int>(line.size()) >= cols_)
+      line.remove_suffix(1);
+    moveTo(out, row, 0);
+    out += line;
+    cursorRow_ = cursorCol_ = -1;
+  }
+  shownMessage_ = text;
+  messageShown_ = true;  // until the next frame, change of size or another text
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/cell.h"
 #include "terminal/terminal_codes.h"
@@ -27,6 +28,10 @@ CellLook cellLook(int colourMode, uint8_t fg, uint8_t bg);
 // The character a terminal is sent for a cell: itself on a UTF-8 terminal when it takes one
 // column, else the replacement mark; without UTF-8 an ASCII stand-in or '?'.
 char32_t shownChar(char32_t ch, bool utf8);
+
+// Text in lines of at most width characters, broken at blanks; a word wider than a line is
+// broken where the line ends.
+std::vector<std::string> wrappedLines(std::string_view text, int width);
 
 struct CursorPlace {
   int row = 0;
@@ -52,8 +57,9 @@ class ScreenPainter {
   std::string frame(const forms::Screen& screen, int originRow, int originCol,
                     std::optional<CursorPlace> cursor);
 
-  // The bytes of a cleared terminal with text alone at the top left, cut to the width; none
-  // while it is shown already.
+  // The bytes of a cleared terminal with text alone from the top left, wrapped at blanks to
+  // the width (a word wider than it broken) on as many rows as there are; none while the same
+  // text is shown already.
   std::string message(std::string_view text);
 
  private:
@@ -69,6 +75,7 @@ class ScreenPainter {
   forms::Screen shown_;  // what the terminal shows, valid_ when it is the last frame
   bool valid_ = false;
   bool messageShown_ = false;
+  std::string shownMessage_;
   int cursorRow_ = -1;  // where the terminal's cursor is; -1 when not known
   int cursorCol_ = -1;
   std::optional<CellLook> look_;  // the attributes in force; nullopt when not known

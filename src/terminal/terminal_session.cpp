@@ -481,7 +481,7 @@ void TerminalSession::paint() {
   int cursorRow = 0, cursorCol = 0;
   if (surface_->cursor(cursorRow, cursorCol)) cursor = CursorPlace{cursorRow, cursorCol};
   const std::string bytes = origin ? painter_->frame(screen, origin->row, origin->col, cursor)
-                                   : painter_->message(kTooSmallMessage);
+                                   : painter_->message(router_->tooSmallMessage());
   // What the painter takes as shown must be what the terminal got.
   if (!writeAll(STDOUT_FILENO, bytes)) painter_->invalidate();
 }

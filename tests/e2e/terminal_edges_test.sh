@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor at the terminal's edges, in a detached tmux window running bash: a terminal it
-# cannot drive, a window too small, Ctrl+Z and fg, a stop and a quit signal from outside, and
-# a bracketed paste into the long-name box.
+# cannot drive, a window too small (and Ctrl+Q there, with and without unsaved changes), Ctrl+Z
+# and fg, a stop and a quit signal from outside, and a bracketed paste into the long-name box.
 source "$(dirname "$0")/lib.sh" "$@"
 
 editor_pid() { ps -o pid= --ppid "$(pane_flag pane_pid)" | tr -d ' ' | head -n 1; }
@@ -25,9 +25,12 @@ done
 e2e_rows=24 start_shell tmux-256color "$work"
 keys "PS1='$ '" Enter
 
-# Too small: the message, and keys do nothing (Alt+F, O would open the Open dialog).
+# Too small: the message, and keys do nothing (Alt+F, O would open the Open dialog; q, Esc and
+# Ctrl+C do not quit).
 run_in_shell "'$editor'"
-expect "Terminal too small" "the too-small message at 80 x 24"
+expect "Terminal too small: 80 x 25 needed. Make it larger, or press Ctrl+Q to quit." \
+  "the too-small message at 80 x 24 says how to leave"
+keys q Escape C-c
 keys M-f
 sleep 0.2
 keys o
@@ -78,10 +81,28 @@ tm paste-buffer -p -b varkel -t e2e
 expect "│Paste One Paste Two" "the long-name box holds the pasted text"
 [[ $(screen | sed 7d) == "$before" ]] || fail "the paste changed more than the long-name box"
 
+# Too small with the long name changed: Ctrl+Q does not quit, the message says to enlarge the
+# terminal to save; grown again, the editor is as it was.
+expect "SHIP.OVL Modified" "the pasted name is an unsaved change"
+resize 80 24
+expect "Make it larger to save the changes." "the too-small message with changes"
+keys C-q
+expect_not "exit-status=" "Ctrl+Q does not quit with changes unsaved"
+resize 80 25
+expect "│Paste One Paste Two" "the changed long name after growing"
+
 # SIGQUIT ends the editor with the terminal restored.
 pid=$(editor_pid)
 kill -QUIT "$pid"
 expect "Quit" "SIGQUIT ends the editor (the shell reports it)"
 expect_terminal_restored "after SIGQUIT"
+
+# Too small with nothing changed: Ctrl+Q quits, the terminal given back.
+resize 80 24
+run_in_shell "'$editor' ship.ovl"
+expect "press Ctrl+Q to quit." "the too-small message with a file open"
+keys C-q
+expect "exit-status=0" "Ctrl+Q quits from the too-small screen"
+expect_terminal_restored "after Ctrl+Q on the too-small screen"
 
 finish

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,72 @@ TEST(InputRouterTest, CtrlZSuspendsInsteadOfReachingTheSurface) {
   const KeyEvent ctrlZ{'Z', forms::kCtrlBit, 0};
   EXPECT_EQ(router.route(ctrlZ, Origin{}, 0), InputRouter::Action::Suspend);
   EXPECT_EQ(router.route(ctrlZ, std::nullopt, 0), InputRouter::Action::Suspend);
+  EXPECT_TRUE(surface.log.empty());
+}
+
+// On the too-small screen Ctrl+Q quits where nothing would be lost by it, and the screen says
+// so; with unsaved work, or a box waiting for its answer, it does nothing and the screen says
+// to make the terminal larger. At full size Ctrl+Q is the desktop's key like any other.
+TEST(InputRouterTest, CtrlQQuitsTheTooSmallScreenOnlyWithNothingToLose) {
+  const struct {
+    const char* name;
+    bool unsaved;
+    bool boxOpen;
+    bool fits;
+    bool quits;
+    const char* message;
+  } cases[] = {
+      {"nothing unsaved", false, false, false, true,
+       "Terminal too small: 80 x 25 needed. Make it larger, or press Ctrl+Q to quit."},
+      {"unsaved changes", true, false, false, false,
+       "Terminal too small: 80 x 25 needed. Make it larger to save the changes."},
+      {"a box open", false, true, false, false,
+       "Terminal too small: 80 x 25 needed. Make it larger to go on."},
+      {"a box open, unsaved", true, true, false, false,
+       "Terminal too small: 80 x 25 needed. Make it larger to save the changes."},
+      {"the screen fits", false, false, true, false,
+       "Terminal too small: 80 x 25 needed. Make it larger, or press Ctrl+Q to quit."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    forms::Desktop desktop;
+    forms::Form box("Box", 5, 5, 5, 30, "Question");
+    if (c.boxOpen) desktop.pushModal(box);
+    if (c.unsaved) desktop.setHintIndicator([] { return std::string("SHIP.OVL Modified"); });
+    InputRouter router(desktop);
+    EXPECT_EQ(router.tooSmallMessage(), std::string(c.message));
+    const std::optional<Origin> origin =
+        c.fits ? std::optional<Origin>(Origin{}) : std::optional<Origin>();
+    EXPECT_EQ(router.route(KeyEvent{'Q', forms::kCtrlBit, 0}, origin, 0),
+              InputRouter::Action::None);
+    EXPECT_EQ(desktop.quitRequested(), c.quits);
+    if (c.boxOpen) desktop.popModal(box);
+  }
+}
+
+// Only Ctrl+Q quits there: q, Esc, Ctrl+C, Alt+Q and Ctrl+Shift+Q do nothing.
+TEST(InputRouterTest, OtherKeysDoNotQuitTheTooSmallScreen) {
+  const KeyEvent keys[] = {{'Q', 0, 'q'},
+                           {forms::key::kEscape, 0, 0},
+                           {'C', forms::kCtrlBit, 0},
+                           {'Q', forms::kAltBit, 0},
+                           {'Q', forms::kCtrlBit | forms::kShiftBit, 0}};
+  for (const KeyEvent& key : keys) {
+    forms::Desktop desktop;
+    InputRouter router(desktop);
+    router.route(key, std::nullopt, 0);
+    EXPECT_FALSE(desktop.quitRequested()) << key.keyCode << " " << key.shift;
+  }
+}
+
+// A surface that is no desktop cannot be asked to quit: the screen says only to make it larger.
+TEST(InputRouterTest, TheTooSmallScreenOfAnotherSurface) {
+  FakeSurface surface;
+  InputRouter router(surface);
+  EXPECT_EQ(router.tooSmallMessage(),
+            std::string("Terminal too small: 80 x 25 needed. Make it larger to go on."));
+  EXPECT_EQ(router.route(KeyEvent{'Q', forms::kCtrlBit, 0}, std::nullopt, 0),
+            InputRouter::Action::None);
   EXPECT_TRUE(surface.log.empty());
 }
 

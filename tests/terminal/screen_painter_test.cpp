@@ -245,11 +245,58 @@ TEST_F(ScreenPainterTest, TheTooSmallMessageIsSentOnceUntilTheSizeChanges) {
   const std::string first = painter.message("Terminal too small: 80 x 25 needed");
   terminal.feed(first);
   EXPECT_EQ(terminal.text(0, 0, 20), "Terminal too small: ");
-  EXPECT_EQ(terminal.text(1, 0, 20), std::string(20, ' '));
+  EXPECT_EQ(terminal.text(1, 0, 20), "80 x 25 needed      ");
+  EXPECT_EQ(terminal.text(2, 0, 20), std::string(20, ' '));
   EXPECT_FALSE(terminal.cursorVisible());
   EXPECT_EQ(painter.message("Terminal too small: 80 x 25 needed"), "");
   painter.setSize(10, 30);
   EXPECT_NE(painter.message("Terminal too small: 80 x 25 needed"), "");
+  EXPECT_EQ(painter.message("Terminal too small: 80 x 25 needed"), "");
+  EXPECT_NE(painter.message("Another text"), "") << "another text is sent at once";
+}
+
+// The message wrapped at blanks to the terminal's width, on the rows it has; the bottom right
+// cell is left alone where writing it would scroll.
+TEST_F(ScreenPainterTest, TheMessageIsWrappedToTheTerminal) {
+  const struct {
+    const char* text;
+    int rows, cols;
+    bool lastCellScrolls;
+    std::vector<std::string> shown;  // the rows from the top, trailing blanks left out
+  } cases[] = {
+      {"Too small. Make it larger, or press Ctrl+Q to quit.",
+       5,
+       20,
+       false,
+       {"Too small. Make it", "larger, or press", "Ctrl+Q to quit.", "", ""}},
+      {"Too small. Make it larger, or press Ctrl+Q to quit.",
+       2,
+       20,
+       false,
+       {"Too small. Make it", "larger, or press"}},
+      {"abcdefghijklmnopqrstuvwxyz end",
+       4,
+       10,
+       false,
+       {"abcdefghij", "klmnopqrst", "uvwxyz end", ""}},
+      {"one  two   three", 2, 9, false, {"one two", "three"}},
+      {"0123456789 abcdefghij", 2, 10, true, {"0123456789", "abcdefghi"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.cols));
+    TerminalCodes codes = xtermCodes();
+    codes.lastCellScrolls = c.lastCellScrolls;
+    ScreenPainter painter(codes, true);
+    painter.setSize(c.rows, c.cols);
+    testsupport::VtScreen terminal(c.rows, c.cols);
+    terminal.feed(painter.message(c.text));
+    EXPECT_EQ(terminal.scrolled(), 0);
+    for (int r = 0; r < c.rows; ++r) {
+      std::string row = terminal.text(r, 0, c.cols);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, c.shown[static_cast<size_t>(r)]) << r;
+    }
+  }
 }
 
 // A golden screen file (tests/support/golden_screen.h) back as a screen; masked cells ('~')

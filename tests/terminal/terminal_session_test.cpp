@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/desktop.h"
 #include "platform/printer.h"
 #include "support/pty_child.h"
 #include "support/vt_screen.h"
@@ -592,7 +593,7 @@ TEST(TerminalSessionTest, ControlKeysReachTheEditorAsKeys) {
   EXPECT_EQ(child.output().find("^C", from), std::string::npos) << "no echo";
 }
 
-// Too small: the message alone, at the top left, cut to the width. Grown: the 80 x 25 screen,
+// Too small: the message alone, from the top left, wrapped to the width. Grown: the 80 x 25 screen,
 // centred. Each change of size reaches the session as a SIGWINCH from the terminal; after each
 // the session repaints everything, so what it wrote from then on is played on a test terminal
 // of the new size.
@@ -600,7 +601,8 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   constexpr std::string_view kMark = "Resize mark: 80x25";
   PtyChild child("xterm-256color", 20, 60, [kMark] { runKeyCounter(kMark, 12, 31, 24); });
   ASSERT_TRUE(child.started());
-  const std::string kMessage = kTooSmallMessage;
+  // Not a desktop: no Ctrl+Q to offer.
+  const std::string kMessage = "Terminal too small: 80 x 25 needed. Make it larger to go on.";
   ASSERT_TRUE(child.waitFor(kMessage)) << child.output();
 
   struct Phase {
@@ -617,7 +619,7 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   child.type("s");
   ASSERT_TRUE(child.waitFor("Keys seen: 1", phases.back().from));
   resize(24, 30);
-  ASSERT_TRUE(child.waitFor(kMessage.substr(0, 30), phases.back().from))
+  ASSERT_TRUE(child.waitFor("needed. Make it larger to go", phases.back().from))
       << "no message after shrinking";
   resize(25, 80);
   ASSERT_TRUE(child.waitFor(kMark, phases.back().from)) << "no repaint at the exact size";
@@ -638,13 +640,70 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   EXPECT_EQ(shown[1].text(1 + 12, 2 + 31, static_cast<int>(kMark.size())), kMark);
   EXPECT_EQ(shown[1].text(1 + 24, 2, 12), "Keys seen: 1");
   EXPECT_EQ(shown[1].text(0, 0, 20), blank20) << "outside the screen stays blank";
-  // The narrow message is cut at the terminal's edge, not wrapped onto the next line.
-  EXPECT_EQ(shown[2].text(0, 0, 30), kMessage.substr(0, 30));
-  EXPECT_EQ(shown[2].text(1, 0, 30), std::string(30, ' '));
+  // The narrow message is wrapped at its blanks.
+  EXPECT_EQ(shown[2].text(0, 0, 30), "Terminal too small: 80 x 25   ");
+  EXPECT_EQ(shown[2].text(1, 0, 30), "needed. Make it larger to go  ");
+  EXPECT_EQ(shown[2].text(2, 0, 30), "on." + std::string(27, ' '));
+  EXPECT_EQ(shown[2].text(3, 0, 30), std::string(30, ' '));
   EXPECT_EQ(shown[2].scrolled(), 0);
   EXPECT_EQ(shown[3].text(12, 31, static_cast<int>(kMark.size())), kMark);
   // The frame the q would bring is not sent: leaving the alternate screen would throw it away.
   EXPECT_EQ(shown[3].text(24, 0, 12), "Keys seen: 1");
+}
+
+// In a child: the session over an empty desktop, its application's indicator saying `indicator`
+// ("" while nothing is unsaved).
+void runDesktop(const char* indicator) {
+  forms::Desktop desktop;
+  desktop.setHintIndicator([indicator] { return std::string(indicator); });
+  TerminalSession session;
+  desktop.setFrontEnd(&session);
+  session.run(desktop);
+  desktop.setFrontEnd(nullptr);
+}
+
+// On a terminal too small for the screen, Ctrl+Q quits when nothing is unsaved, as the message
+// says, leaving the terminal as it was.
+TEST(TerminalSessionTest, CtrlQQuitsFromTheTooSmallScreen) {
+  PtyChild child("xterm", 20, 60, [] { runDesktop(""); });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitForScreen(20, 60, [](const testsupport::VtScreen& screen) {
+    return screen.text(0, 0, 60) ==
+               "Terminal too small: 80 x 25 needed. Make it larger, or press" &&
+           screen.text(1, 0, 15) == "Ctrl+Q to quit.";
+  })) << child.output();
+  child.type("q\033\003");  // q, Esc and Ctrl+C are no way out
+  child.type("\021");
+  ASSERT_TRUE(child.waitFor(kModesOffStart)) << "Ctrl+Q did not end the session";
+  const int status = child.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  testsupport::VtScreen terminal(20, 60);
+  terminal.feed(child.output());
+  for (const SessionMode& mode : kSessionModes)
+    EXPECT_FALSE(terminal.modeOn(mode.mode)) << mode.what << " left on";
+}
+
+// With changes unsaved the message says to make the terminal larger, and Ctrl+Q does not end
+// the session: grown to 80 x 25, the desktop is there to ask about them.
+TEST(TerminalSessionTest, CtrlQDoesNotQuitTheTooSmallScreenWithUnsavedChanges) {
+  PtyChild child("xterm", 20, 60, [] { runDesktop("SHIP.OVL Modified"); });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitForScreen(20, 60, [](const testsupport::VtScreen& screen) {
+    return screen.text(0, 0, 60) ==
+               "Terminal too small: 80 x 25 needed. Make it larger to save  " &&
+           screen.text(1, 0, 13) == "the changes. ";
+  })) << child.output();
+  child.type("\021");
+  const size_t from = child.output().size();
+  child.resize(25, 80);
+  // The empty desktop: its cyan background, ANSI 6 on this 8-colour terminal.
+  EXPECT_TRUE(child.waitForScreen(25, 80, [&](const testsupport::VtScreen&) {
+    testsupport::VtScreen grown(25, 80);
+    grown.feed(child.output().substr(from));
+    return grown.at(12, 40).bg == 6;
+  })) << "no desktop after growing";
+  child.send(SIGTERM);
+  child.finish();
 }
 
 }  // namespace
