@@ -22,9 +22,9 @@ struct Reading {
   bool utf8 = true;    // the characters are UTF-8 (else bytes from 0x80 are meta keys and C1)
 };
 
-// The event one item gives; pastes are made whole by the driver. Plain values, cheap to pass
-// along.
-using ItemEvent = std::variant<forms::KeyEvent, forms::MouseEvent>;
+// The event one item gives; pastes are made whole by the driver, which keeps mode reports
+// rather than passing them on. Plain values, cheap to pass along.
+using ItemEvent = std::variant<forms::KeyEvent, forms::MouseEvent, ModeReport>;
 
 // What decoding one item gives.
 struct Step {

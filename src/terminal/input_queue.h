@@ -36,6 +36,8 @@ class InputQueue {
   InputEvent pop();
   // Drops the mouse events waiting (they were meant for a screen that is no longer shown).
   void dropMouse();
+  // The state the terminal last reported for a DEC private mode, if it did.
+  std::optional<int> modeState(int mode) const { return decoder_.modeState(mode); }
 
  private:
   void take(std::vector<InputEvent> events);

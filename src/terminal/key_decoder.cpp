@@ -88,7 +88,14 @@ void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
       continue;
     }
     pos = step.end;
-    if (step.event) std::visit([&out](const auto& event) { out.emplace_back(event); }, *step.event);
+    if (step.event) {
+      if (const auto* report = std::get_if<ModeReport>(&*step.event))
+        keep(*report);
+      else if (const auto* key = std::get_if<forms::KeyEvent>(&*step.event))
+        out.emplace_back(*key);
+      else
+        out.emplace_back(std::get<forms::MouseEvent>(*step.event));
+    }
     if (step.pasteStarts) inPaste_ = true;
   }
   // A scan is kept only for the cut item, which moves to the front of the pending bytes.
@@ -99,6 +106,22 @@ void InputDecoder::decode(bool final, std::vector<InputEvent>& out) {
     scan_.kind = SequenceScan::Kind::None;
   }
   pending_.erase(0, pos);
+}
+
+void InputDecoder::keep(const ModeReport& report) {
+  for (ModeReport& kept : modes_) {
+    if (kept.mode == report.mode) {
+      kept.state = report.state;
+      return;
+    }
+  }
+  if (modes_.size() < kModesKept) modes_.push_back(report);
+}
+
+std::optional<int> InputDecoder::modeState(int mode) const {
+  for (const ModeReport& kept : modes_)
+    if (kept.mode == mode) return kept.state;
+  return std::nullopt;
 }
 
 std::vector<InputEvent> decodeBytes(std::string_view bytes, bool utf8) {

@@ -22,6 +22,13 @@ struct PasteEvent {
 
 using InputEvent = std::variant<forms::KeyEvent, forms::MouseEvent, PasteEvent>;
 
+// A terminal's answer to DECRQM ("CSI ? mode $ p"): "CSI ? mode ; state $ y", the state 0 for a
+// mode it does not know, 1 set, 2 reset, 3 set for good, 4 reset for good.
+struct ModeReport {
+  int mode = 0;
+  int state = 0;
+};
+
 // The most bytes one paste keeps; the rest of a longer paste is dropped.
 inline constexpr size_t kPasteLimit = 64 * 1024;
 
@@ -70,6 +77,7 @@ struct SequenceScan {
   // or more than 16 parameters: a sequence no key sends, dropped whole.
   bool unknown = false;
   bool intermediate = false;  // an intermediate byte (0x20-0x2F) came: only a final may follow
+  char intermediateByte = 0;  // the one intermediate after well-formed parameters, else 0
 };
 }  // namespace detail
 
@@ -85,7 +93,8 @@ struct SequenceScan {
 // APC "ESC _", PM "ESC ^", SOS "ESC X", ended by ST "ESC \" or BEL after OSC). A string also
 // ends at any other ESC, which starts the next item (as in DEC's parser), and after
 // kSequenceLimit bytes; one cut by a read that gets no more bytes within the escape delay is
-// dropped.
+// dropped. The state of a private mode reported ("CSI ? mode ; state $ y") is kept for
+// modeState().
 //
 // An escape followed by a key in the same read is Alt+that key (ESC Tab, the Linux console's
 // Shift+Tab, aside); so is a string's introducer with nothing after it: "ESC P" alone is
@@ -123,10 +132,14 @@ class InputDecoder {
   // True between the start of a paste and its end marker.
   bool inPaste() const { return inPaste_; }
 
+  // The state the terminal last reported for a DEC private mode, if it did.
+  std::optional<int> modeState(int mode) const;
+
  private:
   void decode(bool final, std::vector<InputEvent>& out);
   void takePaste(std::vector<InputEvent>& out);
   void endPaste(std::vector<InputEvent>& out);
+  void keep(const ModeReport& report);
 
   bool utf8_ = true;
   std::string pending_;  // bytes not decoded yet
@@ -134,7 +147,9 @@ class InputDecoder {
   // read is then scanned once rather than from its start at every read.
   detail::SequenceScan scan_;
   bool inPaste_ = false;
-  std::string paste_;  // the open paste's raw bytes, at most kPasteLimit
+  std::string paste_;              // the open paste's raw bytes, at most kPasteLimit
+  std::vector<ModeReport> modes_;  // one per mode, the last report of each, at most kModesKept
+  static constexpr size_t kModesKept = 8;
 };
 
 // Decodes a complete input: InputDecoder::feed then finish.

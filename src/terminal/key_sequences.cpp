@@ -35,6 +35,7 @@ void restartScan(SequenceScan& scan, SequenceScan::Kind kind, size_t start) {
   scan.value = 0;
   scan.any = false;
   scan.unknown = scan.intermediate = false;
+  scan.intermediateByte = 0;
 }
 
 namespace {
@@ -194,9 +195,11 @@ void scanCsi(std::string_view s, size_t start, SequenceScan& csi) {
         complete(csi, c, pos + 1);
         return;
       }
+      csi.intermediateByte = csi.intermediate || csi.unknown ? 0 : c;
       csi.intermediate = csi.unknown = true;
     } else if (csi.intermediate) {
       csi.unknown = true;  // a parameter byte after an intermediate
+      csi.intermediateByte = 0;
     } else if (c >= '0' && c <= '9') {
       if (csi.value < 100000) csi.value = csi.value * 10 + (c - '0');
       csi.any = true;
@@ -217,6 +220,9 @@ int param(const SequenceScan& csi, size_t index, int fallback) {
 }
 
 std::optional<ItemEvent> csiEvent(const SequenceScan& csi) {
+  if (csi.privateMark == '?' && csi.intermediateByte == '$' && csi.final == 'y' &&
+      csi.params.size() == 2)
+    return ModeReport{csi.params[0], csi.params[1]};
   if (csi.unknown) return std::nullopt;
   if (csi.privateMark == '<') return sgrMouseEvent(csi);
   if (csi.privateMark) return std::nullopt;  // answers: device attributes, modes, kitty

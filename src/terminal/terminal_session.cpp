@@ -27,10 +27,13 @@ namespace {
 
 // Mouse reports (press and release, SGR coordinates), bracketed paste, and xterm's "meta
 // sends escape" (1036), so that Alt+key comes as ESC and the key even where xterm's own
-// setting would set the eighth bit instead.
+// setting would set the eighth bit instead. What 1036 was is asked first (DECRQM), in the same
+// write, so that the answer tells the state before; it comes with the input whenever it comes,
+// and nothing waits for it.
 constexpr std::string_view kModesOn = "\033[?1000h\033[?1006h\033[?2004h\033[?1036h";
-constexpr std::string_view kModesOff =
-    "\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?1036l";
+constexpr std::string_view kAskMetaMode = "\033[?1036$p";
+constexpr std::string_view kModesOff = "\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+constexpr int kMetaMode = 1036;
 
 // What the signal handlers need, prepared beforehand: they may only call async-signal-safe
 // functions, so they write these bytes and restore the saved termios.
@@ -197,8 +200,9 @@ void terminalGone() {
 // The restore leaves the cursor at the start of the bottom row, so that on a terminal without
 // an alternate screen the shell's prompt comes below what the editor drew. Prepared again for
 // each size; the signals that write it wait meanwhile.
-void prepareRestore(const TerminalCodes& codes, int rows) {
+void prepareRestore(const TerminalCodes& codes, int rows, std::string_view metaMode) {
   std::string out(kModesOff);
+  out += metaMode;
   out += codes.plain;
   if (codes.moveTo && rows > 0) out += codes.moveTo(rows - 1, 0);
   out += codes.showCursor + codes.keypadOff + codes.leaveScreen;
@@ -244,6 +248,13 @@ void drainWakePipe() {
 
 }  // namespace
 
+std::string_view metaModeRestore(std::optional<int> reportedState) {
+  if (!reportedState) return "\033[?1036l";
+  if (*reportedState == 1) return "\033[?1036h";
+  if (*reportedState == 2) return "\033[?1036l";
+  return "";
+}
+
 TerminalSession::TerminalSession() {
   // Only the character set is taken from the environment (it says whether the terminal takes
   // UTF-8); numbers, messages and sorting stay those of the "C" locale, and the other locale
@@ -255,7 +266,7 @@ TerminalSession::TerminalSession() {
   input_ = InputQueue(utf8_, escapeDelayMs(std::getenv("ESCDELAY")));
   painter_ = std::make_unique<ScreenPainter>(checkedTerminal(), utf8_);
   gHaveTermios = tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
-  prepareRestore(painter_->codes(), forms::kScreenRows);
+  prepareRestore(painter_->codes(), forms::kScreenRows, metaModeRestore(metaState_));
   if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     gWakePipe[0] = gWakePipe[1] = -1;
   static bool exitHookInstalled = false;
@@ -286,6 +297,8 @@ void TerminalSession::enterRawMode() {
   // The keypad and cursor keys in normal mode, as the decoder reads them: a program before may
   // have left them in application mode, and the editor never sets it.
   std::string out = painter_->codes().enterScreen + painter_->codes().keypadOff;
+  if (!metaAsked_) out += kAskMetaMode;  // once: after a stop the state is the one put back
+  metaAsked_ = true;
   out += kModesOn;
   writeAll(STDOUT_FILENO, out);
   applySize();
@@ -426,6 +439,7 @@ void TerminalSession::readBytes() {
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     input_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowMs());
+    noteAnswers();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();  // end of input
   }
@@ -433,6 +447,14 @@ void TerminalSession::readBytes() {
 
 void TerminalSession::pushBackInput(std::string_view bytes) {
   input_.feed(bytes, nowMs());
+  noteAnswers();
+}
+
+void TerminalSession::noteAnswers() {
+  const std::optional<int> meta = input_.modeState(kMetaMode);
+  if (meta == metaState_) return;
+  metaState_ = meta;
+  prepareRestore(painter_->codes(), painter_->rows(), metaModeRestore(metaState_));
 }
 
 void TerminalSession::handleSignals() {
@@ -450,7 +472,8 @@ void TerminalSession::handleSignals() {
 void TerminalSession::applySize() {
   int rows = 0, cols = 0;
   terminalSize(rows, cols);
-  if (rows != painter_->rows()) prepareRestore(painter_->codes(), rows);
+  if (rows != painter_->rows())
+    prepareRestore(painter_->codes(), rows, metaModeRestore(metaState_));
   painter_->setSize(rows, cols);
   painter_->invalidate();
   pictureStale_ = true;

@@ -22,6 +22,12 @@
 
 namespace terminal {
 
+// What the session sends on leaving for xterm's "meta sends escape" (1036), which it turns on
+// while it runs: the state the terminal reported at the start (DECRQM), put back; without an
+// answer it is turned off again, as before; nothing where the terminal does not know the mode
+// or cannot change it.
+std::string_view metaModeRestore(std::optional<int> reportedState);
+
 // The terminal cannot be driven (unknown TERM, or no cursor addressing such as TERM=dumb).
 class UnusableTerminal : public std::runtime_error {
  public:
@@ -65,6 +71,8 @@ class TerminalSession : public forms::FrontEnd {
   void suspend();
   void reenter();
   void enterRawMode();
+  // Takes note of the terminal's answers among the bytes just decoded.
+  void noteAnswers();
   // What the terminal can show, asked of it at the first picture of the run.
   const TerminalAnswers& pictureSupport();
   PictureTerminal pictureTerminal();
@@ -79,6 +87,8 @@ class TerminalSession : public forms::FrontEnd {
   // The picture on the screen, if one is: a resize or a stop sends it again.
   const forms::IndexedPicture* shownPicture_ = nullptr;
   bool pictureStale_ = false;
+  bool metaAsked_ = false;
+  std::optional<int> metaState_;  // 1036 as the terminal reported it before the session set it
 };
 
 }  // namespace terminal

@@ -2,7 +2,8 @@
 # The editor in a real xterm on a private X server, read from its pixels: Alt+F opens the File
 # menu in xterm's default configuration; in a sixel xterm (-ti vt340) a click on the rack
 # editor's Display button shows ship 0's rack picture, pixel for pixel, centred on black, and a
-# key brings the text screen back; in a larger one the picture is shown too.
+# key brings the text screen back; in a larger one the picture is shown too; xterm's "meta
+# sends escape" is as it was after the editor quits.
 #   xterm_test.sh <varkel-editor> <make_ship_fixture> <forms_demo> <xterm_shots> <out dir>
 # The screenshots of every step stay in the out dir. Without the X tools the test is skipped.
 source "$(dirname "$0")/lib.sh" "$1" "$2" "$3"
@@ -115,5 +116,34 @@ if open_rack_editor large; then
       "$shots_dir/large-picture.ppm"))"
 fi
 x_stop_terminal
+
+# 5. xterm's "meta sends escape" as the editor found it: set by the user's resources or not, it
+# is so again once the editor has quit by File > Exit (the shell after it asks with DECRQM).
+for meta in true false; do
+  cat >"$work/meta.sh" <<EOF
+'$editor' game.ovl
+stty raw -echo
+printf '\033[?1036\$p'
+timeout --foreground 3 dd bs=1 count=11 2>/dev/null >meta-$meta.answer
+stty sane
+sleep 10
+EOF
+  x_start_terminal 80 25 "sh meta.sh" -xrm "XTerm*metaSendsEscape: $meta" "${term_options[@]}"
+  if x_wait_for "meta-$meta-main" editor_up; then
+    x_keys alt+f
+    x_wait_for "meta-$meta-menu" file_menu || fail "metaSendsEscape $meta: no File menu"
+    x_keys x
+    sleep 0.5
+    x_keys y
+    for _ in $(seq 50); do [[ -s $work/meta-$meta.answer ]] && break; sleep 0.1; done
+    want=$'\e[?1036;'$([[ $meta == true ]] && echo 1 || echo 2)'$y'
+    [[ $(cat "$work/meta-$meta.answer" 2>/dev/null) == "$want" ]] ||
+      fail "metaSendsEscape $meta: after the editor xterm reports $(od -c \
+        "$work/meta-$meta.answer" 2>/dev/null | head -n 1)"
+  else
+    fail "metaSendsEscape $meta: the editor did not come up in xterm"
+  fi
+  x_stop_terminal
+done
 
 finish

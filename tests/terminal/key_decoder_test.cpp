@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -631,6 +632,54 @@ TEST(TerminalAnswersTest, AnswersAndUnknownSequencesTypeNothing) {
                    "a\033[?62;4c\033[A\033_Gi=31;OK\033\\b\033]11;rgb:0/0/0\007\033[12;40Rc",
                    {t('a'), k(key::kUp), t('b'), t('c')}});
   expectEveryWay(cases);
+}
+
+// A DEC private mode's report is kept as its state and types nothing, fed whole, a byte per
+// read or cut anywhere; the last report of a mode counts. What only looks like one is no report.
+TEST(TerminalAnswersTest, ModeReportsAreKept) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<int> meta;   // the state of 1036 after the bytes
+    std::optional<int> paste;  // of 2004
+  } cases[] = {
+      {"1036 set", "\033[?1036;1$y", 1, std::nullopt},
+      {"1036 reset", "\033[?1036;2$y", 2, std::nullopt},
+      {"1036 not known", "\033[?1036;0$y", 0, std::nullopt},
+      {"1036 reset for good", "\033[?1036;4$y", 4, std::nullopt},
+      {"another mode", "\033[?2004;2$y", std::nullopt, 2},
+      {"the last one counts", "\033[?1036;2$y\033[?2004;1$yx\033[?1036;1$y", 1, 1},
+      {"an ANSI mode, no private one", "\033[1036;1$y", std::nullopt, std::nullopt},
+      {"no state", "\033[?1036$y", std::nullopt, std::nullopt},
+      {"another intermediate", "\033[?1036;1 y", std::nullopt, std::nullopt},
+      {"two intermediates", "\033[?1036;1$$y", std::nullopt, std::nullopt},
+      {"sub-parameters", "\033[?1036:1;1$y", std::nullopt, std::nullopt},
+      {"three parameters", "\033[?1036;1;1$y", std::nullopt, std::nullopt},
+      {"another final", "\033[?1036;1$z", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> ways = {"whole", "a byte per read"};
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut)
+      ways.push_back("cut at " + std::to_string(cut));
+    for (size_t way = 0; way < ways.size(); ++way) {
+      InputDecoder decoder;
+      std::vector<InputEvent> events;
+      if (way == 0) {
+        decoder.feed(c.bytes, events);
+      } else if (way == 1) {
+        for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), events);
+      } else {
+        decoder.feed(std::string_view(c.bytes).substr(0, way - 1), events);
+        decoder.feed(std::string_view(c.bytes).substr(way - 1), events);
+      }
+      for (auto& e : decoder.finish()) events.push_back(e);
+      const bool typed = c.bytes.find('x') != std::string::npos;
+      EXPECT_EQ(describe(events), typed ? describe({t('x')}) : "") << ways[way];
+      EXPECT_EQ(decoder.modeState(1036), c.meta) << ways[way];
+      EXPECT_EQ(decoder.modeState(2004), c.paste) << ways[way];
+    }
+  }
 }
 
 TEST(TerminalAnswersTest, KeysThatLookLikeAnswersStayKeys) {

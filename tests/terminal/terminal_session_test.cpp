@@ -651,6 +651,52 @@ TEST(TerminalSessionTest, ResizesRepaintTheScreenOrTheTooSmallMessage) {
   EXPECT_EQ(shown[3].text(24, 0, 12), "Keys seen: 1");
 }
 
+// xterm's "meta sends escape" is asked at the start, before the session sets it, and given back
+// on leaving as the terminal answered: set, reset, or left alone where it does not know it;
+// without an answer reset, as the session set it. The answer comes among the keys.
+TEST(TerminalSessionTest, MetaSendsEscapeIsGivenBackAsTheTerminalHadIt) {
+  const struct {
+    const char* name;
+    std::string answer;
+    const char* restore;  // what the way out sends for 1036
+    bool onAfter;
+  } cases[] = {
+      {"set before", "\033[?1036;1$y", "\033[?1036h", true},
+      {"reset before", "\033[?1036;2$y", "\033[?1036l", false},
+      {"not known", "\033[?1036;0$y", "", true},
+      {"reset for good", "\033[?1036;4$y", "", true},
+      {"no answer", "", "\033[?1036l", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyChild child("xterm", 25, 80, [] { runKeyCounter("ready", 0, 0, 1); });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitFor("ready"));
+    child.type("a" + c.answer);
+    ASSERT_TRUE(child.waitFor("Keys seen: 1"));
+    child.type("q");
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string& out = child.output();
+    const size_t asked = out.find("\033[?1036$p");
+    ASSERT_NE(asked, std::string::npos) << "1036 is not asked";
+    EXPECT_LT(asked, out.find("\033[?1036h")) << "asked after it is set";
+    EXPECT_EQ(out.find("\033[?1036$p", asked + 1), std::string::npos) << "asked twice";
+    const size_t leaving = out.rfind(kModesOffStart);
+    ASSERT_NE(leaving, std::string::npos);
+    testsupport::VtScreen terminal(25, 80);
+    terminal.feed(out.substr(0, leaving));
+    EXPECT_EQ(terminal.text(1, 0, 13), "Keys seen: 1 ") << "the answer typed nothing";
+    const std::string way = out.substr(leaving);
+    EXPECT_EQ(way.find("1036") == std::string::npos, *c.restore == '\0') << way;
+    if (*c.restore != '\0') {
+      EXPECT_NE(way.find(c.restore), std::string::npos) << way;
+    }
+    terminal.feed(way);
+    EXPECT_EQ(terminal.modeOn(1036), c.onAfter);
+  }
+}
+
 // In a child: the session over an empty desktop, its application's indicator saying `indicator`
 // ("" while nothing is unsaved).
 void runDesktop(const char* indicator) {
