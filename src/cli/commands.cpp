@@ -34,13 +34,17 @@ std::string baseName(const std::string& path) {
 
 // The file's tables, or the reason on `err`. A save of it that never finished is put back
 // first, and said so in one line.
-std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::ostream& err) {
-  shipdata::ReadResult read = shipdata::readShipFile(path);
-  if (const auto notice = shipdata::recoveryNotice(read.recovery, path); !notice.empty()) {
+void tellRecovery(const shipdata::Recovery& recovery, const std::string& path, std::ostream& err) {
+  if (const auto notice = shipdata::recoveryNotice(recovery, path); !notice.empty()) {
     std::string line;
     for (const std::string& part : notice) line += (line.empty() ? "" : " ") + part;
     err << "varkel-editor: " << escapedControls(line) << '\n';
   }
+}
+
+std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::ostream& err) {
+  shipdata::ReadResult read = shipdata::readShipFile(path);
+  tellRecovery(read.recovery, path, err);
   switch (read.status) {
     case shipdata::ReadResult::Status::Ok:
       return std::move(read.data);
@@ -149,6 +153,10 @@ int applyCommand(const std::string& file, const std::string& changes, const Appl
     scope.whole = applied.namedSettings;
     scope.expectOnDisk = &*data;
     const shipdata::WriteResult w = shipdata::writeShipFile(file, applied.data, scope);
+    // What the read left alone and the write found harmless (a journal cut short before its
+    // save began) is said once it is gone.
+    if (w.recovery.outcome == shipdata::Recovery::Outcome::Cleared)
+      tellRecovery(w.recovery, file, io.err);
     if (w.changedOnDisk)
       return error(io.err, file,
                    "changed on disk while it was being applied to; nothing was written");

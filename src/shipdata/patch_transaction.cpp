@@ -158,11 +158,12 @@ enum class Role { Reader, Writer };
 // Looks at whatever lies at the journal's name of the file at `path`: what a recovery would
 // make of it, or, when it is to be played, the journal (outcome None then).
 Recovery examine(const BinaryFile& file, const std::string& path, const RulesFor& rulesFor,
-                 Role role, std::optional<Journal>& playable) {
+                 Role role, std::optional<Journal>& playable, std::string& finalPath) {
   playable.reset();
   const Storage storage = storageOf(file);
   IoResult io;
   const JournalPlace place = journalPlaceOf(path, storage, io);
+  finalPath = place.file;
   const std::string& journalPath = place.journal;
   if (journalPath.empty())
     return outcome(Recovery::Outcome::Unknown, journalPathFor(path),
@@ -237,9 +238,10 @@ bool PatchRules::allows(uint64_t offset, uint64_t length) const {
 }
 
 PatchTransaction::PatchTransaction(BinaryFile& file, std::string path, const PatchRules& rules,
-                                   Journaling journaling)
+                                   Journaling journaling, std::string finalPath)
     : file_(file),
       path_(std::move(path)),
+      finalPath_(std::move(finalPath)),
       rules_(rules),
       journaling_(journaling),
       storage_(storageOf(file)) {}
@@ -279,7 +281,9 @@ IoResult PatchTransaction::write(uint64_t offset, std::span<const uint8_t> bytes
 
 IoResult PatchTransaction::begin() {
   IoResult io;
-  const JournalPlace place = journalPlaceOf(path_, storage_, io);
+  const JournalPlace place = finalPath_.empty()
+                                 ? journalPlaceOf(path_, storage_, io)
+                                 : JournalPlace{finalPath_, journalPathFor(finalPath_)};
   if (place.journal.empty()) return io;
   journalPath_ = place.journal;
   journal_.fileName = baseName(place.file);
@@ -351,10 +355,12 @@ IoResult PatchTransaction::commit() {
     return close(io);
   }
   held_.emplace();
-  IoResult sized;
-  const std::optional<platform::FileIdentity> before = file_.identity(&sized);
-  if (!before) return close(sized);
-  journal_.fileLength = before->size;
+  if (!length_) {
+    IoResult sized;
+    length_ = file_.size(&sized);
+    if (!length_) return close(sized);
+  }
+  journal_.fileLength = *length_;
   const bool journaled = journaling_ == Journaling::Beside;
   if (journaled)
     if (IoResult io = begin(); !io) return close(io);
@@ -406,9 +412,12 @@ Recovery play(BinaryFile& file, const Journal& journal, const std::string& journ
 
 }  // namespace
 
-Recovery recoverPatch(BinaryFile& file, const std::string& path, const RulesFor& rulesFor) {
+Recovery recoverPatch(BinaryFile& file, const std::string& path, const RulesFor& rulesFor,
+                      std::string* finalPath) {
   std::optional<Journal> playable;
-  Recovery found = examine(file, path, rulesFor, Role::Writer, playable);
+  std::string followed;
+  Recovery found = examine(file, path, rulesFor, Role::Writer, playable, followed);
+  if (finalPath) *finalPath = followed;
   if (!playable) return found;
   return play(file, *playable, found.journal);
 }
@@ -468,12 +477,12 @@ RecoveredOpen openRecovered(const std::string& path, BinaryFile::Mode mode,
         return failed(recoveryError(out.recovery));
       }
     if (mode == BinaryFile::Mode::ReadWrite) {
-      out.recovery = recoverPatch(*out.file, path, rulesFor);
+      out.recovery = recoverPatch(*out.file, path, rulesFor, &out.finalPath);
       if (std::string error = recoveryError(out.recovery); !error.empty()) return failed(error);
       return out;
     }
     std::optional<Journal> playable;
-    out.recovery = examine(*out.file, path, rulesFor, Role::Reader, playable);
+    out.recovery = examine(*out.file, path, rulesFor, Role::Reader, playable, out.finalPath);
     if (stopsReader(out.recovery)) return failed(recoveryError(out.recovery));
     if (!playable) return out;
     out.file->close();

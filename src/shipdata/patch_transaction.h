@@ -43,11 +43,14 @@ class PatchTransaction {
   // its way to one), so nobody can find it torn and it needs no journal.
   enum class Journaling { Beside, None };
   // `file` is open for writing and exclusively locked; `path` is where it lies.
+  // `finalPath`, when known, is the file the path's links lead to.
   PatchTransaction(platform::BinaryFile& file, std::string path, const PatchRules& rules,
-                   Journaling journaling = Journaling::Beside);
+                   Journaling journaling = Journaling::Beside, std::string finalPath = {});
   PatchTransaction(const PatchTransaction&) = delete;
   PatchTransaction& operator=(const PatchTransaction&) = delete;
 
+  // The file's length as learned since it was locked, so that it is not asked again.
+  void knownLength(uint64_t length) { length_ = length; }
   // Keeps the old bytes of the ranges about to be written (one read for ranges close together).
   platform::IoResult keep(std::span<const PatchRules::Range> ranges);
   // Puts bytes within a kept range; nothing reaches the file before `finish`.
@@ -64,11 +67,13 @@ class PatchTransaction {
  private:
   platform::BinaryFile& file_;
   std::string path_;
+  std::string finalPath_;
   std::string journalPath_;
   const PatchRules& rules_;
   Journaling journaling_;
   platform::Storage storage_;
   Journal journal_;
+  std::optional<uint64_t> length_;
   size_t cursor_ = 0;  // the range the last write went to: writes mostly come in order
   std::optional<platform::HeldSignals> held_;
   std::optional<platform::FileIdentity> after_;
@@ -102,9 +107,10 @@ struct Recovery {
 // With `file` open for writing and exclusively locked: plays back the journal beside it, if
 // one is there, whole, ours and for this file, and removes it. `rulesFor` tells, from the file
 // as it is, what a journal may put back; nothing when the file is no file of that kind.
+// `finalPath` gets the file the path's links lead to.
 using RulesFor = std::function<std::optional<PatchRules>(const platform::BinaryFile&)>;
-Recovery recoverPatch(platform::BinaryFile& file, const std::string& path,
-                      const RulesFor& rulesFor);
+Recovery recoverPatch(platform::BinaryFile& file, const std::string& path, const RulesFor& rulesFor,
+                      std::string* finalPath = nullptr);
 
 // The path of what lies at the journal's name of the file at `path` (beside the name itself,
 // or beside the file its links lead to); empty when nothing does, or with the reason in `io`
@@ -122,6 +128,7 @@ struct RecoveredOpen {
   Recovery recovery;
   platform::IoResult io;   // why not ("NAME is being written by another program.", ...)
   bool afterOpen = false;  // the file opened, but its journal could not be looked at or played
+  std::string finalPath;   // the file the path finally names (its journal lies beside it)
 };
 RecoveredOpen openRecovered(const std::string& path, platform::BinaryFile::Mode mode,
                             const RulesFor& rulesFor);

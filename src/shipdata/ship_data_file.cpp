@@ -36,7 +36,9 @@ const ReleaseInfo* recognise(const BinaryFile& file, uint64_t size, IoResult& er
 OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
   OpenedShipFile out;
   IoResult io;
-  const std::optional<uint64_t> size = file.size(&io);
+  const std::optional<platform::FileIdentity> identity = file.identity(&io);
+  const std::optional<uint64_t> size =
+      identity ? std::optional<uint64_t>(identity->size) : std::nullopt;
   if (size) out.release = recognise(file, *size, io);
   if (!io) {
     out.status = Status::ReadError;
@@ -61,6 +63,7 @@ OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
     return out;
   }
   out.status = Status::Ok;
+  out.identity = *identity;
   out.file = std::move(file);
   return out;
 }
@@ -82,6 +85,7 @@ OpenedShipFile openAndCheck(const std::string& path, BinaryFile::Mode mode,
     return failure(opened.afterOpen ? Status::ReadError : Status::OpenError, opened.io.error);
   OpenedShipFile out = check(std::move(*opened.file), expected);
   out.recovery = opened.recovery;
+  out.finalPath = opened.finalPath;
   return out;
 }
 
@@ -143,18 +147,16 @@ OpenedShipFile checkShipDataFile(BinaryFile file, const ReleaseInfo* expected) {
 OpenedShipFile openShipDataFile(const std::string& path, ShipFileAccess access,
                                 const ReleaseInfo* expected) {
   if (access == ShipFileAccess::Read) return openAndCheck(path, BinaryFile::Mode::Read, expected);
+  OpenedShipFile out = openAndCheck(path, BinaryFile::Mode::ReadWrite, expected);
+  if (out.status != Status::OpenError) return out;
   // A file that is no ship data file is reported as such even when it cannot be written: a
-  // first look, unlocked, without touching a journal.
+  // look, unlocked, without touching a journal.
   IoResult io;
   std::optional<BinaryFile> look = BinaryFile::open(path, BinaryFile::Mode::Read, &io);
-  if (!look) return failure(Status::OpenError, io.error);
-  OpenedShipFile first = check(std::move(*look), expected);
-  if (!first.ok()) return first;
-  if (platform::IoResult closed = first.file->close(); !closed)
-    return failure(Status::ReadError, closed.error);
-  // It may change between the two opens: the writable handle is checked on its own, once any
-  // patch a writer that died left unfinished is put back.
-  return openAndCheck(path, BinaryFile::Mode::ReadWrite, expected);
+  if (!look) return out;
+  OpenedShipFile looked = check(std::move(*look), expected);
+  if (looked.ok()) return out;
+  return looked;
 }
 
 }  // namespace shipdata

@@ -21,8 +21,8 @@ const PatchRules& shipFilePatchRules(const ReleaseInfo& release);
 
 enum class ShipFileAccess {
   Read,   // read only, with a shared lock
-  Patch,  // checked on a read-only handle first, then opened for writing, locked exclusively
-          // and checked again
+  Patch,  // opened for writing, locked exclusively and checked; a file that cannot be opened
+          // for writing is looked at read only, so that one of no known release says so
 };
 
 struct OpenedShipFile {
@@ -41,6 +41,8 @@ struct OpenedShipFile {
   std::string error;
   const ReleaseInfo* release = nullptr;      // the recognised release (also when TooShort)
   std::optional<platform::BinaryFile> file;  // open (and locked) only when Ok
+  platform::FileIdentity identity;           // the file as the checks found it, when Ok
+  std::string finalPath;  // the file the path finally names, its links followed (when Ok)
   // A patch that never finished, found beside the file and put back or left alone.
   Recovery recovery;
   bool ok() const { return status == Status::Ok; }

@@ -46,11 +46,11 @@ WritePlan planWrite(const ShipFileData& data, const WriteScope& scope) {
 
 // Whether the open file is still the one `expected` was read from, byte for byte where the
 // editor owns bytes.
-IoResult stillAsRead(const platform::BinaryFile& file, const ShipFileData& expected, bool& same) {
+// `now` is the file as it was found when it was opened and locked.
+IoResult stillAsRead(const platform::BinaryFile& file, const platform::FileIdentity& now,
+                     const ShipFileData& expected, bool& same) {
   IoResult io;
-  const std::optional<platform::FileIdentity> now = file.identity(&io);
-  if (!now) return io;
-  same = *now == expected.identity;
+  same = now == expected.identity;
   if (!same) return {};
   ShipFileData found;
   if (io = readShipTable(file, *expected.release, found.ships, found.racks); !io) return io;
@@ -117,13 +117,11 @@ ReadResult readShipFile(const std::string& path) {
   }
   IoResult io;
   data.settings = recogniseSettings(*release, file, &io);
-  std::optional<platform::FileIdentity> identity;
-  if (io) identity = file.identity(&io);
   if (!io) {
     out.error = io.error;
     return out;
   }
-  data.identity = *identity;
+  data.identity = opened.identity;
   out.recovery = opened.recovery;
   if (IoResult r = file.close(); !r) {
     out.error = r.error;
@@ -187,13 +185,15 @@ IoResult openFailure(const OpenedShipFile& opened) {
 // What the writes replace goes to the journal first (unless nothing can see the file), so
 // that a failure or a kill at any step (a read-back that finds other bytes too) leaves the
 // file whole.
-IoResult writePlanned(platform::BinaryFile& file, const std::string& path, const ShipFileData& data,
+IoResult writePlanned(platform::BinaryFile& file, const std::string& path,
+                      const std::string& finalPath, uint64_t length, const ShipFileData& data,
                       const WritePlan& plan, PatchTransaction::Journaling journaling,
                       WriteResult& result) {
   const ReleaseInfo& release = *data.release;
   const auto& sites = patchSites(release);
   const PatchRules& rules = shipFilePatchRules(release);
-  PatchTransaction patch(file, path, rules, journaling);
+  PatchTransaction patch(file, path, rules, journaling, finalPath);
+  patch.knownLength(length);
   std::vector<PatchRules::Range> ranges;
   for (size_t i : plan.ships) {
     const auto entry = shipEntryRanges(release, static_cast<int>(i));
@@ -233,7 +233,7 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
   result.recovery = opened.recovery;
   if (scope.expectOnDisk) {
     bool same = false;
-    if (IoResult io = stillAsRead(file, *scope.expectOnDisk, same); !io || !same) {
+    if (IoResult io = stillAsRead(file, opened.identity, *scope.expectOnDisk, same); !io || !same) {
       file.close();
       result.changedOnDisk = io.ok();
       return fail(io);
@@ -241,7 +241,8 @@ WriteResult writeShipFile(const std::string& path, const ShipFileData& data,
   }
   const WritePlan plan = planWrite(data, scope);
   if (plan.ships.empty() && plan.sites.empty()) return fail(file.close());
-  return fail(writePlanned(file, path, data, plan, PatchTransaction::Journaling::Beside, result));
+  return fail(writePlanned(file, path, opened.finalPath, opened.identity.size, data, plan,
+                           PatchTransaction::Journaling::Beside, result));
 }
 
 WriteResult writeShipFileAs(const std::string& source, const std::string& target,
@@ -270,8 +271,8 @@ WriteResult writeShipFileAs(const std::string& source, const std::string& target
   OpenedShipFile checked = checkShipDataFile(std::move(*copy), data.release);
   if (!checked.ok()) return fail(openFailure(checked));
   WritePlan plan = planWrite(data, {});
-  if (IoResult written = writePlanned(*checked.file, target, data, plan,
-                                      PatchTransaction::Journaling::None, result);
+  if (IoResult written = writePlanned(*checked.file, target, target, checked.identity.size, data,
+                                      plan, PatchTransaction::Journaling::None, result);
       !written)
     return fail(written);
   return fail(staged->publish());

@@ -99,7 +99,9 @@ ImportResult importShips(const std::string& sourcePath, const std::string& destP
   // The old entries go to the journal first, so that a failure or a kill at any step leaves
   // the destination whole.
   const PatchRules& rules = shipFilePatchRules(destRelease);
-  PatchTransaction patch(*dest.file, destPath, rules);
+  PatchTransaction patch(*dest.file, destPath, rules, PatchTransaction::Journaling::Beside,
+                         dest.finalPath);
+  patch.knownLength(dest.identity.size);
   std::vector<PatchRules::Range> ranges;
   for (const auto& [target, source] : writes) {
     const auto entry = shipEntryRanges(destRelease, target);

@@ -1,8 +1,11 @@
 #include "shipdata/ship_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/fault_injection.h"
 #include "platform/memory_files.h"
@@ -561,6 +564,48 @@ TEST(WriteShipFile, ASaveInMemoryWritesWhatASaveOnDiskWrites) {
     EXPECT_EQ(back.data.settings, data.settings);
     memory_files::remove(kPath);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program changed a byte the editor owns and put the modification time back, so that
+// the file's inode, length and time are all as read: the bytes themselves tell it changed.
+TEST(WriteShipFile, AFileChangedUnderTheSameIdentityIsNotWrittenOver) {
+  TempDir dir;
+  const ReleaseInfo& r = *shipdata::releaseByCode("1.1");
+  const auto path = dir.write("GAME.OVL", makeShipFile(r, 12));
+  const ReadResult read = shipdata::readShipFile(path);
+  ASSERT_TRUE(read.ok()) << read.error;
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  // Ship 2's hull (entry offset 46), in place.
+  auto bytes = testsupport::readFile(path);
+  const uint64_t hull = testsupport::format::release("1.1").entry(2) + 46;
+  bytes[hull] ^= 0x5A;
+  FILE* out = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fseek(out, static_cast<long>(hull), SEEK_SET), 0);
+  ASSERT_EQ(std::fputc(bytes[hull], out), bytes[hull]);
+  ASSERT_EQ(std::fclose(out), 0);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  shipdata::ShipFileData edited = read.data;
+  edited.ships[5].hull = 1;
+  shipdata::WriteScope scope;
+  scope.unchangedFrom = &read.data;
+  scope.expectOnDisk = &read.data;
+  const shipdata::WriteResult w = shipdata::writeShipFile(path, edited, scope);
+  EXPECT_TRUE(w.changedOnDisk);
+  EXPECT_FALSE(w.ok());
+  EXPECT_EQ(testsupport::readFile(path), bytes);
 }
 
 }  // namespace

@@ -213,8 +213,10 @@ TEST_F(ShipImportTest, ReadOnlyNonShipDestinationIsInvalidNotUnwritable) {
 
   const ImportResult result = importShips(put("SRC.OVL", src), dstPath);
 
+  // Refused for writing, the file is looked at read only: it is no ship data file, and that
+  // is what is said.
   EXPECT_EQ(result.status, Status::DestInvalid) << result.error;
-  EXPECT_EQ(platform::faults::pending(), 1) << "opened for writing";
+  EXPECT_EQ(platform::faults::pending(), 0) << "never asked for writing";
   platform::faults::clear();
   EXPECT_EQ(load(dstPath), notShip);
 }
