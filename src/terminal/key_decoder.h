@@ -99,9 +99,11 @@ struct SequenceScan {
 // An escape followed by a key in the same read is Alt+that key (ESC Tab, the Linux console's
 // Shift+Tab, aside); so is a string's introducer with nothing after it: "ESC P" alone is
 // Alt+Shift+P, but with more bytes in the same read, or within the escape delay, it starts a
-// string. A byte from 0x80 up that is no part of a UTF-8 character is the key of its low seven
-// bits with Alt (the eighth-bit meta of xterm and mlterm). Where the characters are not UTF-8
-// (utf8 false: the locale's character set is another), every such byte is an eighth-bit meta
+// string. Before the sequence of a key Alt gives no meaning (F1-F12, Left, Right, Home, End,
+// the page keys, Insert, Delete) an escape is Esc, then that key: GNU screen sends Esc together
+// with the key after it. A byte from 0x80 up that is no part of a UTF-8 character is the key of its
+// low seven bits with Alt (the eighth-bit meta of xterm and mlterm). Where the characters are not
+// UTF-8 (utf8 false: the locale's character set is another), every such byte is an eighth-bit meta
 // key but the C1 string introducers (0x90 DCS, 0x98 SOS, 0x9D OSC, 0x9E PM, 0x9F APC), whose
 // strings 0x9C (ST) ends as well.
 //

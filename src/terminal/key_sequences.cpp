@@ -163,6 +163,25 @@ std::optional<KeyEvent> tildeKey(int n) {
   }
 }
 
+// Whether Alt gives a key of a sequence no meaning in the editor: the function keys, Left,
+// Right, Home, End, the page keys, Insert and Delete. (Alt+Up and Alt+Down open and close a
+// drop-down list; the keypad's characters and Enter are typed ones.)
+bool meansNothingWithAlt(int code) {
+  switch (code) {
+    case key::kLeft:
+    case key::kRight:
+    case key::kHome:
+    case key::kEnd:
+    case key::kPageUp:
+    case key::kPageDown:
+    case key::kInsert:
+    case key::kDelete:
+      return true;
+    default:
+      return code >= key::kF1 && code <= key::kF10 + 2;  // F1-F12
+  }
+}
+
 void complete(SequenceScan& csi, char final, size_t end) {
   if (csi.any || !csi.params.empty()) csi.params.push_back(csi.any ? csi.value : 0);
   csi.final = final;
@@ -310,13 +329,16 @@ Step escapeAt(std::string_view s, size_t pos, Reading how, SequenceScan& scan) {
   if (pos + 1 >= n) return how.final ? done(n, plainKey(key::kEscape)) : cutAt(n);
   const char intro = s[pos + 1];
   if (intro == kEsc) {
-    // ESC before a key sequence is Alt+that key (rxvt and the Linux console send Alt so).
+    // ESC before a key sequence is Alt+that key (rxvt and the Linux console send Alt so), where
+    // Alt gives the key a meaning. Before any other key it is Esc typed just before it, as GNU
+    // screen hands the two on together: that key is read next.
     if (pos + 2 >= n && !how.final) return cutAt(n);
     if (pos + 2 < n && (s[pos + 2] == '[' || s[pos + 2] == 'O')) {
       Step inner = escapeAt(s, pos + 1, how, scan);
       if (inner.cut) return inner;
-      if (inner.event && std::holds_alternative<KeyEvent>(*inner.event))
-        return done(inner.end, withMods(std::get<KeyEvent>(*inner.event), forms::kAltBit));
+      const auto* key = inner.event ? std::get_if<KeyEvent>(&*inner.event) : nullptr;
+      if (key != nullptr && !meansNothingWithAlt(key->keyCode))
+        return done(inner.end, withMods(*key, forms::kAltBit));
     }
     return done(pos + 1, plainKey(key::kEscape));
   }

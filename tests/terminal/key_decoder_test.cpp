@@ -90,7 +90,7 @@ TEST(KeyDecoderTest, EscapeAndAltKeys) {
       {"alt+backspace", "\033\x7f", {k(key::kBackspace, A)}},
       {"alt+enter", "\033\r", {k(key::kEnter, A)}},
       {"escape before a cursor key is alt", "\033\033[A", {k(key::kUp, A)}},
-      {"escape before an ss3 key is alt", "\033\033OD", {k(key::kLeft, A)}},
+      {"escape before an ss3 key is alt", "\033\033OB", {k(key::kDown, A)}},
       {"escape before a letter", "\033\033x", {k(key::kEscape), k('X', A)}},
       {"alt+bracket at the end", "\033[", {k(219, A)}},
   });
@@ -410,6 +410,46 @@ void expectEveryWay(const std::vector<ByteCase>& cases, bool utf8 = true) {
       EXPECT_EQ(describe(events), expected) << "cut at " << cut;
     }
   }
+}
+
+// ESC before a key sequence is Alt+that key only where Alt gives the key a meaning (Up and
+// Down, which open a drop-down; the keypad's characters; Shift+Tab). Before a function key,
+// Left, Right, Home, End, a page key, Insert or Delete it is Esc, then the key, modifiers and
+// all: GNU screen hands Esc on together with the key after it.
+TEST(KeyDecoderTest, EscapeBeforeAKeyAltMeansNothingWith) {
+  const int F11 = key::kF10 + 1, F12 = key::kF10 + 2;
+  const KeyEvent esc = k(key::kEscape);
+  expectEveryWay({
+      {"F10 in screen", "\033\033[21~", {esc, k(key::kF10)}},
+      {"F1 as SS3", "\033\033OP", {esc, k(key::kF1)}},
+      {"F1 of rxvt", "\033\033[11~", {esc, k(key::kF1)}},
+      {"F4 as CSI", "\033\033[S", {esc, k(key::kF4)}},
+      {"F5", "\033\033[15~", {esc, k(key::kF5)}},
+      {"F11", "\033\033[23~", {esc, k(F11)}},
+      {"F12", "\033\033[24~", {esc, k(F12)}},
+      {"Linux console F2", "\033\033[[B", {esc, k(key::kF2)}},
+      {"left", "\033\033[D", {esc, k(key::kLeft)}},
+      {"right in application mode", "\033\033OC", {esc, k(key::kRight)}},
+      {"home", "\033\033[H", {esc, k(key::kHome)}},
+      {"home of rxvt", "\033\033[7~", {esc, k(key::kHome)}},
+      {"end", "\033\033[F", {esc, k(key::kEnd)}},
+      {"end as 4~", "\033\033[4~", {esc, k(key::kEnd)}},
+      {"page up", "\033\033[5~", {esc, k(key::kPageUp)}},
+      {"page down", "\033\033[6~", {esc, k(key::kPageDown)}},
+      {"insert", "\033\033[2~", {esc, k(key::kInsert)}},
+      {"delete", "\033\033[3~", {esc, k(key::kDelete)}},
+      {"ctrl+left", "\033\033[1;5D", {esc, k(key::kLeft, C)}},
+      {"shift+F5", "\033\033[15;2~", {esc, k(key::kF5, S)}},
+      {"rxvt shift+delete", "\033\033[3$", {esc, k(key::kDelete, S)}},
+      {"three escapes and F10", "\033\033\033[21~", {esc, esc, k(key::kF10)}},
+      {"then a letter", "\033\033[21~x", {esc, k(key::kF10), t('x')}},
+      {"up stays alt", "\033\033[A", {k(key::kUp, A)}},
+      {"down stays alt", "\033\033OB", {k(key::kDown, A)}},
+      {"ctrl+down stays alt", "\033\033[1;5B", {k(key::kDown, C | A)}},
+      {"shift+tab stays alt", "\033\033[Z", {k(key::kTab, S | A)}},
+      {"keypad 7 stays alt", "\033\033Ow", {k('7', A)}},
+      {"keypad enter stays alt", "\033\033OM", {k(key::kEnter, A)}},
+  });
 }
 
 // The keys of `infocmp linux` (ncurses 6), typed out: Shift+Tab is ESC Tab, F1-F5 are
