@@ -34,8 +34,10 @@ constexpr const char* kFooter =
     "Shift+Tab move between fields, Enter confirms, Esc cancels or closes a menu.\n"
     "To quit the editor choose File > Exit (Alt+F, then X) and answer Yes.\n"
     "\n"
-    "Exit status: 0 done; 1 diff found differences (or the editor had no terminal);\n"
-    "2 a bad call or an error, reported in one line on standard error.";
+    "Exit status: 0 done; 1 diff found differences, apply --dry-run --exit-code would\n"
+    "change something (or the editor had no terminal); 2 a bad call or an error, reported\n"
+    "in one line on standard error, nothing written; 3 apply wrote the file but could not\n"
+    "write to standard output.";
 
 constexpr std::array<std::string_view, 4> kCommands = {"export", "apply", "diff", "report"};
 

@@ -59,6 +59,16 @@ std::optional<shipdata::ShipFileData> readTables(const std::string& path, std::o
   return std::nullopt;
 }
 
+// A whole export is about 60 KB: a document this large is none, and is refused unread.
+constexpr uint64_t kLargestDocument = uint64_t{16} << 20;
+
+// `known`: the whole size; else what was read before the limit stopped it.
+std::string tooLarge(uint64_t size, bool known) {
+  return "is " + std::string(known ? "" : "more than ") +
+         std::to_string(known ? (size + (1 << 20) - 1) >> 20 : kLargestDocument >> 20) +
+         " MB; a change document is at most 16 MB";
+}
+
 // The parsed document, or the reason (with line and column for a syntax error) on `err`.
 std::optional<Json> readDocument(const std::string& path, const CommandIo& io) {
   std::string text;
@@ -69,13 +79,23 @@ std::optional<Json> readDocument(const std::string& path, const CommandIo& io) {
       error(io.err, name, "cannot be read here");
       return std::nullopt;
     }
-    text.assign(std::istreambuf_iterator<char>(*io.in), std::istreambuf_iterator<char>());
+    char piece[1 << 16];
+    while (io.in->read(piece, sizeof piece) || io.in->gcount() > 0) {
+      text.append(piece, static_cast<size_t>(io.in->gcount()));
+      if (text.size() > kLargestDocument) {
+        error(io.err, name, tooLarge(text.size(), false));
+        return std::nullopt;
+      }
+    }
     if (io.in->bad()) {
       error(io.err, name, "cannot be read");
       return std::nullopt;
     }
-  } else if (const platform::IoResult r = platform::readOrdinaryFile(path, text); !r) {
-    error(io.err, name, r.error);
+  } else if (const platform::IoResult r = platform::readOrdinaryFile(path, text, kLargestDocument);
+             !r) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    error(io.err, name, r.code == EFBIG ? tooLarge(size, !ec) : r.error);
     return std::nullopt;
   }
   Json document;
@@ -145,6 +165,7 @@ int applyCommand(const std::string& file, const std::string& changes, const Appl
 
   const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
   // A named setting is written even when it reads as wanted: its sites may disagree.
+  bool written = false;
   if (!options.dryRun && (!d.empty() || !applied.namedSettings.empty())) {
     // Only what the document names is written, a named setting whole; and nothing if another
     // program changed the file since it was read here.
@@ -161,10 +182,15 @@ int applyCommand(const std::string& file, const std::string& changes, const Appl
       return error(io.err, file,
                    "changed on disk while it was being applied to; nothing was written");
     if (!w.ok()) return error(io.err, file, w.io.error);
+    written = true;
   }
   printLines(d, io.out);
   io.out << changeSummary(d) << '\n';
   io.out.flush();
+  if (!io.out && written) {
+    error(io.err, file, "the changes were written to it; standard output could not be written");
+    return kStatusWrittenUntold;
+  }
   if (!io.out) return error(io.err, kStandardOutput, "cannot be written");
   return options.exitCode && !d.empty() ? kStatusDiffers : kStatusOk;
 }

@@ -14,6 +14,8 @@
 namespace cli {
 
 inline constexpr int kStatusError = 2;
+// The file was written, but standard output could not take the lines that say what changed.
+inline constexpr int kStatusWrittenUntold = 3;
 inline constexpr const char* kStandardStream = "-";
 
 // Where a command reads "-" from and writes to.

@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/message_text.h"
@@ -413,7 +415,8 @@ class DocumentBuilder {
   bool end_array() { return close(); }
   bool key(string_t& k) {
     Level& level = levels_.back();
-    if (level.value->contains(k)) {
+    // A set beside the object: asking the object itself takes as long as it has keys.
+    if (!level.keys.insert(k).second) {
       error_ = (level.path.empty() ? "document" : level.path) + ": the key " + quoted(Json(k)) +
                " is named twice";
       return false;
@@ -425,6 +428,13 @@ class DocumentBuilder {
     if (ex.id == 406) {  // a number beyond what a double holds
       error_ = place(position - std::min(position, lastToken.size())) + ": the number " +
                cutText(lastToken) + " is too large";
+      return false;
+    }
+    // The library expects the end of the text after the document's value: anything there,
+    // a NUL byte too, is refused where it starts.
+    if (std::string_view(ex.what()).find("expected end of input") != std::string_view::npos) {
+      // `position` counts the bytes read, the first one after the document among them.
+      error_ = place(position - std::min<size_t>(position, 1)) + ": text after the document";
       return false;
     }
     // The library's text is "[json.exception.parse_error.101] parse error at line L, column C:
@@ -451,10 +461,15 @@ class DocumentBuilder {
   // so that nothing walking it runs out of stack.
   static constexpr size_t kDeepest = 32;
 
+  // Far more values than any document of this shape holds (a whole export has a few
+  // thousand): refused beyond, so that the tree a document builds stays small.
+  static constexpr size_t kMostValues = 200000;
+
   struct Level {
     Json* value;
     std::string path;
-    std::string key;  // of the member being read, in an object
+    std::string key;                       // of the member being read, in an object
+    std::unordered_set<std::string> keys;  // the object's keys so far
   };
 
   std::string childPath(const Level& level) const {
@@ -469,15 +484,28 @@ class DocumentBuilder {
       return &root_;
     }
     Level& level = levels_.back();
-    if (level.value->is_object()) return &((*level.value)[level.key] = std::move(value));
+    if (level.value->is_object()) {
+      // The key is known to be new: appended without the object's own search for it.
+      auto& members = level.value->get_ref<Json::object_t&>();
+      members.Container::emplace_back(std::move(level.key), std::move(value));
+      return &members.back().second;
+    }
     level.value->push_back(std::move(value));
     return &level.value->back();
   }
+  bool counted() {
+    if (++values_ <= kMostValues) return true;
+    error_ =
+        "more than " + std::to_string(kMostValues) + " values; a change document holds far fewer";
+    return false;
+  }
   bool put(Json&& value) {
+    if (!counted()) return false;
     insert(std::move(value));
     return true;
   }
   bool open(Json&& container) {
+    if (!counted()) return false;
     if (levels_.size() >= kDeepest) {
       error_ = (levels_.empty() ? std::string("document") : childPath(levels_.back())) +
                ": nested more than " + std::to_string(kDeepest) + " deep";
@@ -485,7 +513,7 @@ class DocumentBuilder {
     }
     std::string path = levels_.empty() ? "" : childPath(levels_.back());
     Json* value = insert(std::move(container));
-    levels_.push_back({value, std::move(path), {}});
+    levels_.push_back({value, std::move(path), {}, {}});
     return true;
   }
   bool close() {
@@ -493,6 +521,7 @@ class DocumentBuilder {
     return true;
   }
   // "line L, column C" of a byte of the text.
+ public:
   std::string place(size_t byte) const {
     const std::string_view before = text_.substr(0, std::min(byte, text_.size()));
     const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
@@ -501,11 +530,25 @@ class DocumentBuilder {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
   }
 
+ private:
   std::string_view text_;
   Json root_;
   std::vector<Level> levels_;
+  size_t values_ = 0;
   std::string error_;
 };
+
+// A document in UTF-16 or UTF-32 tells itself by its byte-order mark or by the zero bytes
+// around its first character, which JSON keeps in ASCII.
+const char* wideEncoding(std::string_view text) {
+  const auto at = [&](size_t i) { return i < text.size() ? static_cast<uint8_t>(text[i]) : 1; };
+  if (at(0) == 0 && at(1) == 0 && (at(2) != 0 || at(3) != 0)) return "UTF-32";
+  if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) return "UTF-32";
+  if ((at(0) == 0xFE && at(1) == 0xFF) || (at(0) == 0xFF && at(1) == 0xFE)) return "UTF-16";
+  if (at(0) != 0 && at(1) == 0 && at(2) == 0 && at(3) == 0 && text.size() >= 4) return "UTF-32";
+  if ((at(0) == 0 && at(1) != 0) || (at(0) != 0 && at(1) == 0 && text.size() >= 2)) return "UTF-16";
+  return nullptr;
+}
 
 }  // namespace
 
@@ -625,9 +668,15 @@ Json changeDocument(const ShipFileData& before, const ShipFileData& after) {
 }
 
 std::string parseDocument(std::string_view text, Json& document) {
+  if (const char* encoding = wideEncoding(text))
+    return std::string("it is ") + encoding + "; save it as UTF-8";
   DocumentBuilder builder(text);
   try {
-    if (Json::sax_parse(text, &builder)) {
+    // By its ends, not as a C string: a NUL byte and anything after it are part of the text.
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) {
+      // The parser takes a NUL byte for the end of the text: whatever follows is refused too.
+      if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return builder.place(nul) + ": text after the document";
       document = builder.take();
       return "";
     }

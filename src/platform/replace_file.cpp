@@ -114,7 +114,7 @@ IoResult replaceFileWith(const std::string& path, std::span<const uint8_t> bytes
   return syncFolderOf(target);
 }
 
-IoResult readOrdinaryFile(const std::string& path, std::string& bytes) {
+IoResult readOrdinaryFile(const std::string& path, std::string& bytes, uint64_t limit) {
   // Without O_NONBLOCK the open of a named pipe would wait for a writer.
   const int fd = retrying(
       [&] { return sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
@@ -134,6 +134,8 @@ IoResult readOrdinaryFile(const std::string& path, std::string& bytes) {
     r = {"is a device, not a file", ENODEV};
   } else if (!S_ISREG(st.st_mode)) {
     r = {"is not an ordinary file", EINVAL};
+  } else if (static_cast<uint64_t>(st.st_size) > limit) {
+    r = failure(EFBIG);
   }
   bytes.clear();
   if (r) {
@@ -147,6 +149,10 @@ IoResult readOrdinaryFile(const std::string& path, std::string& bytes) {
       }
       if (n == 0) break;
       bytes.append(piece, static_cast<size_t>(n));
+      if (bytes.size() > limit) {  // grew while it was read
+        r = failure(EFBIG);
+        break;
+      }
     }
   }
   return closeFd(fd, r);

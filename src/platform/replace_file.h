@@ -18,7 +18,8 @@ namespace platform {
 IoResult replaceFileWith(const std::string& path, std::span<const uint8_t> bytes);
 
 // Reads the whole file at path into `bytes`. Anything but an ordinary file (a directory, a
-// named pipe, a device, a socket) is refused at once, without waiting on it, with its kind.
-IoResult readOrdinaryFile(const std::string& path, std::string& bytes);
+// named pipe, a device, a socket) is refused at once, without waiting on it, with its kind;
+// a file longer than `limit` bytes with code EFBIG, before it is read.
+IoResult readOrdinaryFile(const std::string& path, std::string& bytes, uint64_t limit = UINT64_MAX);
 
 }  // namespace platform

@@ -37,10 +37,8 @@ OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
   OpenedShipFile out;
   IoResult io;
   const std::optional<platform::FileIdentity> identity = file.identity(&io);
-  const std::optional<uint64_t> size =
-      identity ? std::optional<uint64_t>(identity->size) : std::nullopt;
-  if (size) out.release = recognise(file, *size, io);
-  if (!io) {
+  if (identity) out.release = recognise(file, identity->size, io);
+  if (!identity || !io) {
     out.status = Status::ReadError;
     out.error = io.error;
     out.release = nullptr;
@@ -57,7 +55,7 @@ OpenedShipFile check(BinaryFile file, const ReleaseInfo* expected) {
     out.error = "The file is not a known ship data file.";
     return out;
   }
-  if (*size < requiredLength(*out.release)) {
+  if (identity->size < requiredLength(*out.release)) {
     out.status = Status::TooShort;
     out.error = "The file is too short for " + std::string(out.release->label) + ".";
     return out;

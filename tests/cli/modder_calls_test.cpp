@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "cli_fixture.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "shipdata/ship_file.h"
 #include "support/file_tree.h"
 #include "support/ship_format.h"
 
@@ -104,6 +106,24 @@ TEST(ModderCallsTest, ABadDocumentIsOneLineAndNothingIsWritten) {
       {"a fire mode the window does not offer", R"({"ships": [{"index": 3, "fireModes": 3}]})",
        "ships[0].fireModes: 3 is no Laser Link Mode: 1 Single Fire Only, 2 Single/Linked, 4 "
        "Single/Dual/Link"},
+      // What follows the document is read too, a NUL byte and all.
+      {"a second document after a NUL",
+       std::string(R"({"settings": {"instaLok": true}})") + '\0' + R"({"ships": []} junk)",
+       "line 1, column 33: text after the document"},
+      {"text after the document", R"({"ships": []} {"ships": []})",
+       "line 1, column 15: text after the document"},
+      {"UTF-16 with its mark", std::string("\xFF\xFE{\0}\0", 6), "it is UTF-16; save it as UTF-8"},
+      {"UTF-16 without", std::string("\0{\0}", 4), "it is UTF-16; save it as UTF-8"},
+      {"UTF-32", std::string("{\0\0\0}\0\0\0", 8), "it is UTF-32; save it as UTF-8"},
+      {"larger than any document", std::string(17 << 20, ' ') + "{}",
+       "is 18 MB; a change document is at most 16 MB"},
+      {"more values than any document",
+       [] {
+         std::string keys = "{";
+         for (int i = 0; i < 400000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+         return keys + "}";
+       }(),
+       "more than 200000 values; a change document holds far fewer"},
   };
   const auto& release = rel("1.1");
   for (const auto& c : cases) {
@@ -123,6 +143,26 @@ TEST(ModderCallsTest, ABadDocumentIsOneLineAndNothingIsWritten) {
       EXPECT_EQ(testsupport::fileTree(dir.path()).size(), 2u);
     }
   }
+}
+
+// The file was written, then standard output could not take the lines saying so: that is no
+// failure to write, and it says so with a status of its own.
+TEST(ModderCallsTest, AWrittenFileWhoseLinesCannotBeShownIsStatusThree) {
+  testsupport::TempDir dir;
+  const auto& release = rel("1.1");
+  const std::string path = dir.write("GAME.OVL", testsupport::makeShipFile(release, 4));
+  const std::string doc =
+      dir.write("CHANGES.json", bytesOf(R"({"ships": [{"index": 3, "hull": 4321}]})"));
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);  // as standard output closed or full
+  const int status = cli::applyCommand(path, doc, cli::ApplyOptions{}, cli::CommandIo{out, err});
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err.str(), "varkel-editor: " + path +
+                           ": the changes were written to it; standard output could not be "
+                           "written\n");
+  shipdata::ReadResult read = shipdata::readShipFile(path);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.data.ships[3].hull, 4321);
 }
 
 // What is no ordinary file is refused at once, with its kind; a document that cannot be opened
