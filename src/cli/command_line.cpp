@@ -3,7 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/message_text.h"
@@ -48,6 +51,66 @@ bool looksLikeMistypedCommand(const std::string& word) {
   if (std::find(kCommands.begin(), kCommands.end(), word) != kCommands.end()) return false;
   if (word.find_first_of("./") != std::string::npos) return false;
   return !platform::fileExists(word);
+}
+
+// What each option's value is, in the words of a message.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kValueWords = {
+    {{"--output", "a file name"},
+     {"-o", "a file name"},
+     {"--ship", "a ship number"},
+     {"--to", "a slot number"}}};
+
+std::string_view valueWord(std::string_view option) {
+  for (const auto& [name, word] : kValueWords)
+    if (name == option) return word;
+  return "a value";
+}
+
+// The library's reasons in the program's own words, one short line; the library's text where
+// none fits.
+std::string inOwnWords(const CLI::ParseError& e, int argc, const char* const* argv) {
+  const std::string what = e.what();
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  // A file whose name starts with '-' is taken for an option.
+  const auto dashed = [&]() -> std::string {
+    for (const std::string& a : args)
+      if (a.size() > 1 && a[0] == '-' && a[1] != '-' && a.find('.') != std::string::npos) return a;
+    return {};
+  };
+  const std::string dash = dashed();
+  if (!dash.empty())
+    return dash + " is taken for an option; to name a file that starts with '-', write ./" + dash +
+           " or put -- before it";
+  // "--ship: 1 required INT missing"
+  if (const size_t at = what.find(": "); at != std::string::npos &&
+                                         what.find("required", at) != std::string::npos &&
+                                         what.ends_with("missing")) {
+    const std::string option = what.substr(0, at);
+    const bool shortOutput =
+        option == "--output" && std::find(args.begin(), args.end(), "-o") != args.end();
+    return (shortOutput ? std::string("-o") : option) + " needs " + std::string(valueWord(option));
+  }
+  // "Could not convert: --ship = x"
+  if (what.starts_with("Could not convert: ")) {
+    const std::string rest = what.substr(19);
+    const size_t eq = rest.find(" = ");
+    if (eq != std::string::npos)
+      return rest.substr(0, eq) + ": " + cutText(rest.substr(eq + 3)) + " is not " +
+             std::string(valueWord(rest.substr(0, eq)));
+  }
+  // "The following arguments were not expected: x -o": the first of them as it was given.
+  if (const size_t at = what.find("were not expected: "); at != std::string::npos) {
+    const std::string list = " " + what.substr(at + 19) + " ";
+    for (size_t i = 1; i < args.size(); ++i)
+      if (list.find(" " + args[i] + " ") != std::string::npos) {
+        const std::string command =
+            std::find(kCommands.begin(), kCommands.end(), args[0]) != kCommands.end()
+                ? args[0] + ": "
+                : std::string();
+        return command + "unexpected argument '" + cutText(args[i]) + "'";
+      }
+  }
+  return what;
 }
 
 int usageError(std::ostream& err, std::string reason) {
@@ -95,7 +158,12 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
   applyCmd->add_flag("--any-value", apply.anyValue,
                      "allow rack numbers and fire modes the weapons window does not offer");
   applyCmd->add_option("--to", to, "put the document's one ship into this slot")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            return !value.empty() && value[0] != '-' ? std::string()
+                                                     : cutText(value) + " is not a slot number";
+          },
+          "SLOT"));
 
   CLI::App* diffCmd = cli.add_subcommand(
       "diff", "print every field that differs between two files (status 1 when any does)");
@@ -126,7 +194,7 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
     outcome.exitStatus = cli.exit(e, out, err);
     return outcome;
   } catch (const CLI::ParseError& e) {
-    outcome.exitStatus = usageError(err, e.what());
+    outcome.exitStatus = usageError(err, inOwnWords(e, argc, argv));
     return outcome;
   }
   if (applyCmd->parsed() && apply.exitCode && !dryRun) {

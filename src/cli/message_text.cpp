@@ -1,5 +1,6 @@
 #include "cli/message_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "forms/cp437.h"
@@ -11,6 +12,15 @@ void appendHex(std::string& out, unsigned char byte) {
   char hex[5];
   std::snprintf(hex, sizeof hex, "\\x%02x", byte);
   out += hex;
+}
+
+// Characters that show nothing or reorder what follows them.
+bool invisible(char32_t c) {
+  return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x180E ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+         c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF9 && c <= 0xFFFB) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 }  // namespace
@@ -25,6 +35,11 @@ std::string escapedControls(std::string_view text) {
     const bool control = c.ch < 0x20 || (c.ch >= 0x7F && c.ch < 0xA0);
     if (malformed || c.cut || control) {
       for (size_t i = 0; i < c.length; ++i) appendHex(out, static_cast<unsigned char>(text[i]));
+    } else if (invisible(c.ch)) {
+      char code[12];
+      std::snprintf(code, sizeof code, c.ch > 0xFFFF ? "\\U%08x" : "\\u%04x",
+                    static_cast<unsigned>(c.ch));
+      out += code;
     } else {
       out.append(text.substr(0, c.length));
     }
@@ -39,6 +54,19 @@ std::string cutText(std::string_view text, size_t most) {
     at += forms::cp437::readUtf8(text.substr(at)).length;
   if (at >= text.size()) return std::string(text);
   return std::string(text.substr(0, at)) + "...";
+}
+
+std::string keyText(std::string_view key) {
+  const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (plain) return cutText(key);
+  std::string quoted = "\"";
+  for (const char c : cutText(key)) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 std::string reportForTerminal(std::string_view report) {

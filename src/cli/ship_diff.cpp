@@ -90,10 +90,18 @@ Differences compareShipData(const shipdata::ShipFileData& before,
   return d;
 }
 
+namespace {
+
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string changeSummary(const Differences& d) {
   std::string line =
-      std::to_string(d.fields) + " fields changed in " + std::to_string(d.ships) + " ships";
-  if (d.settings > 0) line += ", " + std::to_string(d.settings) + " settings changed";
+      counted(d.fields, "field", "fields") + " changed in " + counted(d.ships, "ship", "ships");
+  if (d.settings > 0) line += ", " + counted(d.settings, "setting", "settings") + " changed";
   return line;
 }
 

@@ -218,8 +218,8 @@ void applyGroup(const WeaponGroup& group, const Json& slots, const std::string& 
       }
       size_t p = 0;
       while (p < fields.size() && group.parts[p].key != key) ++p;
-      if (p == fields.size()) fail(at + "." + cutText(key), "unknown field");
-      parts[p][slot] = byteValue(value, at + "." + key);
+      if (p == fields.size()) fail(at + "." + keyText(key), "unknown field");
+      parts[p][slot] = byteValue(value, at + "." + keyText(key));
     }
   }
   for (size_t p = 0; p < fields.size(); ++p) fields[p]->load(parts[p], ship);
@@ -233,9 +233,9 @@ void applyRacks(const Json& racks, const std::string& where, shipdata::ShipRacks
       const shipdata::RackField* field = nullptr;
       for (const shipdata::RackField& f : shipdata::rackFields())
         if (f.name == key) field = &f;
-      if (!field) fail(at + "." + cutText(key), "unknown field");
+      if (!field) fail(at + "." + keyText(key), "unknown field");
       out[j].*field->member = static_cast<int16_t>(
-          wholeNumber(value, at + "." + key, std::numeric_limits<int16_t>::min(),
+          wholeNumber(value, at + "." + keyText(key), std::numeric_limits<int16_t>::min(),
                       std::numeric_limits<int16_t>::max()));
     }
   }
@@ -303,12 +303,14 @@ void applyShip(const Json& ship, const std::string& where, ShipFileData& data,
     if (!rules.renameOk && !rules.to && name.get<std::string>() != slotText)
       fail(where + ".name", "ship " + std::to_string(index) + " is " + slotText + " in " +
                                 rules.fileName + "; the document names " +
-                                cutText(name.get<std::string>()) + " (--rename-ok applies it)");
+                                cutText(name.get<std::string>()) +
+                                "; --rename-ok applies the document's fields to it anyway, "
+                                "the slot keeping its name");
   }
   ShipRecord& record = data.ships[static_cast<size_t>(index)];
   const ShipRecord was = record;
   for (const auto& [key, value] : ship.items()) {
-    const std::string at = where + "." + cutText(key);
+    const std::string at = where + "." + keyText(key);
     if (key == "index" || key == "name") continue;
     if (key == "racks") {
       applyRacks(value, at, data.racks[static_cast<size_t>(index)]);
@@ -339,7 +341,7 @@ void applySettings(const Json& settings, GlobalSettings& out,
     const SettingKey* setting = nullptr;
     for (const SettingKey& s : kSettingKeys)
       if (s.key == key) setting = &s;
-    if (!setting) fail("settings." + cutText(key), "unknown field");
+    if (!setting) fail("settings." + keyText(key), "unknown field");
     if (!value.is_boolean()) fail("settings." + key, "not true or false");
     out.*setting->member = value.get<bool>();
     named.push_back(setting->setting);
@@ -362,7 +364,7 @@ void checkHeader(const Json& document, const shipdata::ReleaseInfo& release, boo
     } else if (key == "file") {
       if (!value.is_string()) fail(key, "not a text");
     } else if (key != "settings" && key != "ships") {
-      fail(cutText(key), "unknown field");
+      fail(keyText(key), "unknown field");
     }
   }
 }
@@ -474,7 +476,7 @@ class DocumentBuilder {
 
   std::string childPath(const Level& level) const {
     if (level.value->is_object())
-      return level.path.empty() ? cutText(level.key) : level.path + "." + cutText(level.key);
+      return level.path.empty() ? keyText(level.key) : level.path + "." + keyText(level.key);
     return level.path + "[" + std::to_string(level.value->size()) + "]";
   }
 

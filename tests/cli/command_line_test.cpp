@@ -64,6 +64,31 @@ TEST(CommandLineTest, ABadCallGivesStatusTwoAndTheReasonOnStandardError) {
   }
 }
 
+// A bad call is said in the program's words, in one short line.
+TEST(CommandLineTest, ABadCallIsSaidInOneShortLine) {
+  const struct {
+    std::vector<std::string> call;
+    const char* line;
+  } cases[] = {
+      {{"apply", "GAME.OVL", "D.json", "--to", "-1"}, "--to: -1 is not a slot number"},
+      {{"apply", "GAME.OVL", "D.json", "--to", "x"}, "--to: x is not a slot number"},
+      {{"export", "GAME.OVL", "-o"}, "-o needs a file name"},
+      {{"export", "GAME.OVL", "--output"}, "--output needs a file name"},
+      {{"export", "GAME.OVL", "--ship"}, "--ship needs a ship number"},
+      {{"export", "GAME.OVL", "--ship", "x"}, "--ship: x is not a ship number"},
+      {{"report", "GAME.OVL", "-o", "x"}, "report: unexpected argument '-o'"},
+      {{"apply", "-dash.OVL", "D.json"},
+       "-dash.OVL is taken for an option; to name a file that starts with '-', write "
+       "./-dash.OVL or put -- before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Parsed p = parse(c.call);
+    EXPECT_EQ(p.outcome.exitStatus, 2);
+    EXPECT_EQ(p.err, std::string("varkel-editor: ") + c.line + " (see varkel-editor --help)\n");
+  }
+}
+
 TEST(CommandLineTest, CommandsRunWithTheirOptions) {
   testsupport::TempDir dir;
   const auto& release = clitest::rel("1.1");
@@ -89,7 +114,7 @@ TEST(CommandLineTest, CommandsRunWithTheirOptions) {
   EXPECT_EQ(testsupport::readFile(a), bytes);
   p = parse({"apply", a, dir.file("c.json")});
   EXPECT_EQ(p.outcome.exitStatus, 0) << p.err;
-  EXPECT_EQ(p.out, "ship 0 Varkel: pitch 249 -> 9\n1 fields changed in 1 ships\n");
+  EXPECT_EQ(p.out, "ship 0 Varkel: pitch 249 -> 9\n1 field changed in 1 ship\n");
   EXPECT_EQ(parse({"diff", a, b}).outcome.exitStatus, 0);
 
   p = parse({"report", a, "--detailed"});

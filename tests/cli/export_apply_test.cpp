@@ -214,7 +214,7 @@ TEST(ExportApplyTest, OneChangedFieldChangesExactlyItsBytes) {
     EXPECT_EQ(testsupport::readFile(path), clitest::patched(bytes, r.entry(2) + c.offset, c.bytes));
     if (c.line) {
       EXPECT_EQ(applied.out,
-                std::string("ship 2 A-Wing: ") + c.line + "\n1 fields changed in 1 ships\n");
+                std::string("ship 2 A-Wing: ") + c.line + "\n1 field changed in 1 ship\n");
     }
   }
 }
@@ -255,7 +255,7 @@ TEST(ExportApplyTest, OneChangedSettingChangesExactlyItsSites) {
       const Outcome applied = applyOf(path, dir.file("c.json"));
       ASSERT_EQ(applied.status, 0) << applied.err;
       EXPECT_EQ(applied.out, std::string("settings: ") + c.key +
-                                 " false -> true\n0 fields changed in 0 ships, 1 settings "
+                                 " false -> true\n0 fields changed in 0 ships, 1 setting "
                                  "changed\n");
       std::vector<uint8_t> expected = bytes;
       int sites = 0;

@@ -106,6 +106,14 @@ TEST(ModderCallsTest, ABadDocumentIsOneLineAndNothingIsWritten) {
       {"a fire mode the window does not offer", R"({"ships": [{"index": 3, "fireModes": 3}]})",
        "ships[0].fireModes: 3 is no Laser Link Mode: 1 Single Fire Only, 2 Single/Linked, 4 "
        "Single/Dual/Link"},
+      {"a key with a blank", R"({"ships": [{"index": 3, "hull ": 1}]})",
+       R"(ships[0]."hull ": unknown field)"},
+      {"an empty key", R"({"ships": [{"index": 3, "": 1}]})", R"(ships[0]."": unknown field)"},
+      // U+202E turns the rest of a line around, U+200B shows nothing.
+      {"invisible characters shown escaped",
+       "{\"version\": \"a\xE2\x80\xAE"
+       "b\xE2\x80\x8B\"}",
+       R"(version: "a\u202eb\u200b" is not a known version)"},
       // What follows the document is read too, a NUL byte and all.
       {"a second document after a NUL",
        std::string(R"({"settings": {"instaLok": true}})") + '\0' + R"({"ships": []} junk)",
@@ -234,7 +242,7 @@ TEST(ModderCallsTest, ADashIsStandardInputAndOutput) {
   const Outcome applied =
       run({"apply", path, "-"}, R"({"ships": [{"index": 3, "name": "TIE Fighter", "hull": 500}]})");
   ASSERT_EQ(applied.status, 0) << applied.err;
-  EXPECT_EQ(applied.out, "ship 3 TIE Fighter: hull 356 -> 500\n1 fields changed in 1 ships\n");
+  EXPECT_EQ(applied.out, "ship 3 TIE Fighter: hull 356 -> 500\n1 field changed in 1 ship\n");
   const format::Release& r = format::release("1.2");
   EXPECT_EQ(testsupport::readFile(path), clitest::patched(game, r.entry(3) + 46, {0xF4, 0x01}));
   expectOneErrorLine(run({"apply", path, "-"}, "{\"ships\": 5"),
@@ -468,7 +476,7 @@ TEST(ModderCallsTest, TheOptionsThatLetADocumentThrough) {
   o = run({"apply", path, change, "--dry-run", "--exit-code"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "ship 2 A-Wing: pitch " + std::to_string(game.at(r.entry(2) + 63)) +
-                       " -> 9\n1 fields changed in 1 ships\n");
+                       " -> 9\n1 field changed in 1 ship\n");
   EXPECT_EQ(run({"apply", path, odd, "--dry-run", "--exit-code", "--any-value"}).status, 0);
   EXPECT_EQ(testsupport::readFile(path), expected);
 }
