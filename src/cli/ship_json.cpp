@@ -44,18 +44,21 @@ struct WeaponGroup {
   std::string_view key;
   std::array<WeaponPart, 3> parts;  // type first: the slot's name comes from it
   std::string (*typeName)(int code);
+  std::span<const uint8_t> (*choices)();  // the types the weapons window offers (0: none)
 };
 const WeaponGroup kWeaponGroups[] = {
     {"energyWeapons",
      {{{"energyWeaponType", "type"},
        {"energyWeaponStartRack", "startRack"},
        {"energyWeaponEndRack", "endRack"}}},
-     shipdata::weaponTypeName},
+     shipdata::weaponTypeName,
+     shipdata::energyWeaponChoices},
     {"projectileWeapons",
      {{{"projectileWeaponType", "type"},
        {"projectileWeaponStartRack", "startRack"},
        {"projectileWeaponEndRack", "endRack"}}},
-     shipdata::projectileRowName},
+     shipdata::projectileRowName,
+     shipdata::projectileWeaponChoices},
 };
 
 // The six settings, in the document's order.
@@ -200,6 +203,41 @@ void setText(const EntryField& f, const TextField& text, const Json& value,
   f.load(stored, ship);
 }
 
+// The weapons window's names of the slots, as its messages say them.
+std::string slotName(const WeaponGroup& group, size_t slot) {
+  return std::string(&group == &kWeaponGroups[0] ? "Energy Weapon " : "Projectile Weapon ") +
+         std::to_string(slot + 1);
+}
+
+// The names the weapons window offers for a slot of the group, as a message lists them.
+std::string offeredNames(const WeaponGroup& group) {
+  std::string names;
+  for (const uint8_t code : group.choices())
+    names += (names.empty() ? "" : ", ") + group.typeName(code);
+  return names;
+}
+
+// The type a slot's "name" stands for: the type it gives, when it gives one, must be the one
+// so named; without one the name sets it, and must be a name the weapons window offers there
+// (or the name of what the slot holds, or "" for an empty slot).
+uint8_t typeFromName(const WeaponGroup& group, size_t slot, const std::string& name,
+                     std::optional<uint8_t> type, uint8_t held, const std::string& at) {
+  if (type) {
+    if (group.typeName(*type) != name)
+      fail(at + ".name", quoted(Json(name)) + " is not type " + std::to_string(*type) + " (" +
+                             (group.typeName(*type).empty() ? std::string("an empty slot")
+                                                            : group.typeName(*type)) +
+                             ")");
+    return *type;
+  }
+  if (name == group.typeName(held)) return held;
+  if (name.empty()) return 0;
+  for (const uint8_t code : group.choices())
+    if (group.typeName(code) == name) return code;
+  fail(at + ".name", quoted(Json(name)) + " is no weapon the window offers for " +
+                         slotName(group, slot) + ": " + offeredNames(group));
+}
+
 void applyGroup(const WeaponGroup& group, const Json& slots, const std::string& where,
                 ShipRecord& ship) {
   std::array<const EntryField*, 3> fields{};
@@ -211,16 +249,22 @@ void applyGroup(const WeaponGroup& group, const Json& slots, const std::string& 
   expectArray(slots, where, parts[0].size());
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     const std::string at = where + "[" + std::to_string(slot) + "]";
+    const uint8_t held = parts[0][slot];
+    std::optional<std::string> name;
+    std::optional<uint8_t> type;
     for (const auto& [key, value] : expectObject(slots[slot], at).items()) {
-      if (key == "name") {  // for people; the type decides
+      if (key == "name") {
         if (!value.is_string()) fail(at + ".name", "not a text");
+        name = value.get<std::string>();
         continue;
       }
       size_t p = 0;
       while (p < fields.size() && group.parts[p].key != key) ++p;
       if (p == fields.size()) fail(at + "." + keyText(key), "unknown field");
       parts[p][slot] = byteValue(value, at + "." + keyText(key));
+      if (p == 0) type = parts[0][slot];
     }
+    if (name) parts[0][slot] = typeFromName(group, slot, *name, type, held, at);
   }
   for (size_t p = 0; p < fields.size(); ++p) fields[p]->load(parts[p], ship);
 }
@@ -241,15 +285,9 @@ void applyRacks(const Json& racks, const std::string& where, shipdata::ShipRacks
   }
 }
 
-// The weapons window's names of the slots, as its messages say them.
-std::string slotName(const WeaponGroup& group, size_t slot) {
-  return std::string(&group == &kWeaponGroups[0] ? "Energy Weapon " : "Projectile Weapon ") +
-         std::to_string(slot + 1);
-}
-
 // What the weapons window would refuse, among the values the document changed (a file may
-// hold anything already): a rack number it does not offer, a start after its end, a fire mode
-// that is none of its options.
+// hold anything already): a weapon it does not offer in that slot, a rack number it does not
+// offer, a start after its end, a fire mode that is none of its options.
 void checkWindowLimits(const ShipRecord& was, const ShipRecord& now, const std::string& where) {
   constexpr int kLastRack = shipdata::kRacksPerShip - 1;
   for (const WeaponGroup& group : kWeaponGroups) {
@@ -259,6 +297,13 @@ void checkWindowLimits(const ShipRecord& was, const ShipRecord& now, const std::
       after[p] = fieldBytes(entryField(group.parts[p].field), now);
     }
     for (size_t slot = 0; slot < after[0].size(); ++slot) {
+      const uint8_t type = after[0][slot];
+      const auto offered = group.choices();
+      if (before[0][slot] != type && type != 0 &&
+          std::find(offered.begin(), offered.end(), type) == offered.end())
+        fail(where + "." + std::string(group.key) + "[" + std::to_string(slot) + "].type",
+             std::to_string(type) + " is no weapon the window offers for " + slotName(group, slot) +
+                 ": " + offeredNames(group) + " (--any-value allows 0 to 255)");
       const bool startChanged = before[1][slot] != after[1][slot];
       const bool endChanged = before[2][slot] != after[2][slot];
       if (!startChanged && !endChanged) continue;

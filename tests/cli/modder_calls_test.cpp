@@ -106,6 +106,17 @@ TEST(ModderCallsTest, ABadDocumentIsOneLineAndNothingIsWritten) {
       {"a fire mode the window does not offer", R"({"ships": [{"index": 3, "fireModes": 3}]})",
        "ships[0].fireModes: 3 is no Laser Link Mode: 1 Single Fire Only, 2 Single/Linked, 4 "
        "Single/Dual/Link"},
+      {"a weapon the window does not offer in the slot",
+       R"({"ships": [{"index": 3, "energyWeapons": [{"type": 99}]}]})",
+       "ships[0].energyWeapons[0].type: 99 is no weapon the window offers for Energy Weapon 1: "
+       "R Lasers, I Lasers, Ion Cannons (--any-value allows 0 to 255)"},
+      {"a weapon name the window does not offer in the slot",
+       R"({"ships": [{"index": 3, "energyWeapons": [{"name": "Missiles"}]}]})",
+       "ships[0].energyWeapons[0].name: \"Missiles\" is no weapon the window offers for Energy "
+       "Weapon 1: R Lasers, I Lasers, Ion Cannons"},
+      {"a name that is not its type",
+       R"({"ships": [{"index": 3, "projectileWeapons": [{"type": 24, "name": "Missiles"}]}]})",
+       "ships[0].projectileWeapons[0].name: \"Missiles\" is not type 24 (Torpedos)"},
       {"a key with a blank", R"({"ships": [{"index": 3, "hull ": 1}]})",
        R"(ships[0]."hull ": unknown field)"},
       {"an empty key", R"({"ships": [{"index": 3, "": 1}]})", R"(ships[0]."": unknown field)"},
@@ -302,7 +313,7 @@ TEST(ModderCallsTest, DiffJsonIsTheChangeDocumentThatCarriesAMod) {
   const auto other = testsupport::makeShipFile(rel("1.1"), 91, opt);
   const std::string c = dir.write("C.OVL", other);
   opt.ships[3].hull = 500;
-  opt.ships[3].energyWeaponType[1] = 25;
+  opt.ships[3].energyWeaponType[1] = 22;  // Ion Cannons, as the weapons window offers
   opt.racks[3][2].z = -2;
   opt.settings.instaLok = true;
   const std::string b = dir.write("B.OVL", testsupport::makeShipFile(rel("1.1"), 4, opt));
@@ -324,7 +335,7 @@ TEST(ModderCallsTest, DiffJsonIsTheChangeDocumentThatCarriesAMod) {
       "energyWeapons": [
         {},
         {
-          "type": 25
+          "type": 22
         }
       ],
       "racks": [
@@ -349,7 +360,7 @@ TEST(ModderCallsTest, DiffJsonIsTheChangeDocumentThatCarriesAMod) {
   ASSERT_EQ(applied.status, 0) << applied.err;
   const format::Release& r = format::release("1.1");
   std::vector<uint8_t> expected = clitest::patched(other, r.entry(3) + 46, {0xF4, 0x01});
-  expected = clitest::patched(expected, r.entry(3) + 78, {25});
+  expected = clitest::patched(expected, r.entry(3) + 78, {22});
   expected = clitest::patched(expected, r.entry(3) + 106 + 16 + 4, {0xFE, 0xFF});
   for (const format::Site& site : format::sites(r))
     if (site.setting == shipdata::Setting::InstaLok)
