@@ -27,6 +27,8 @@ EM_JS(int, varkel_take_notice, (char* buffer, int capacity), {
 
 EM_JS(void, varkel_hide_picture, (), { Module.varkelHost.hidePicture(); });
 
+EM_JS(void, varkel_unsaved_work, (int unsaved), { Module.varkelHost.unsavedWork(unsaved != 0); });
+
 EM_JS(void, varkel_editor_ended, (const char* message, int length),
       { Module.varkelHost.ended(UTF8ToString(message, length)); });
 // clang-format on
@@ -56,6 +58,10 @@ bool takeNotice(std::string& text) {
   if (n < 0) return false;
   text.assign(buffer, static_cast<size_t>(n));
   return true;
+}
+
+void tellUnsavedWork(bool unsaved) {
+  varkel_unsaved_work(unsaved ? 1 : 0);
 }
 
 void editorEnded(std::string_view message) {

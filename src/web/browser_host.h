@@ -20,6 +20,9 @@ void hidePicture();
 // What the page has to tell the player (a folder it could not open), in UTF-8, one at a time;
 // false when there is nothing. The page wakes readTerminal when it has something.
 bool takeNotice(std::string& text);
+// Whether the editor holds edits not yet saved, told whenever that changes: the page asks
+// before the tab is closed or reloaded while it does.
+void tellUnsavedWork(bool unsaved);
 // The editor has ended: the page says so.
 void editorEnded(std::string_view message);
 

@@ -25,6 +25,7 @@ BrowserSession::BrowserSession() : painter_(xtermJsCodes(), true) {
 
 void BrowserSession::attach(forms::Surface& surface) {
   surface_ = &surface;
+  desktop_ = dynamic_cast<const forms::Desktop*>(&surface);
   router_ = std::make_unique<terminal::InputRouter>(surface);
 }
 
@@ -97,6 +98,11 @@ void BrowserSession::paint() {
     modesSent_ = true;
   }
   writeTerminal(bytes);
+  // Told after each frame, so the page's question matches what the help line shows.
+  if (desktop_ != nullptr && desktop_->unsavedWork() != unsavedTold_) {
+    unsavedTold_ = !unsavedTold_;
+    tellUnsavedWork(unsavedTold_);
+  }
 }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/desktop.h"
 #include "forms/host.h"
 #include "terminal/input_queue.h"
 #include "terminal/input_router.h"
@@ -37,6 +38,9 @@ class BrowserSession : public forms::FrontEnd {
   void paint();
 
   forms::Surface* surface_ = nullptr;
+  // The surface as the desktop, when it is one: it knows whether work is unsaved.
+  const forms::Desktop* desktop_ = nullptr;
+  bool unsavedTold_ = false;
   std::unique_ptr<terminal::InputRouter> router_;
   terminal::InputQueue input_;
   terminal::ScreenPainter painter_;

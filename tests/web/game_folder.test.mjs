@@ -5,28 +5,13 @@
 // folder comes back at the next visit, and one the browser refuses is said in a message box.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { webSession, shipFixture, pilotFile, patched, firstDifference } from "./lib.mjs";
+import { webSession, shipFixture, pilotFile, patched, firstDifference, useFolder } from "./lib.mjs";
 
 const web = webSession();
 
 // Ship 0's hull at entry offset 46 (16 bits, little-endian); its entry starts the table.
 const HULL = 46;
 const HULL_BOX = [15, 51];
-
-// Puts files ({ name: bytes }) into a new folder of the origin private file system and opens
-// it as the game folder.
-async function useFolder(editor, files) {
-  const encoded = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString("base64")]));
-  await editor.page.evaluate(async (contents) => {
-    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("game", { create: true });
-    for (const [name, base64] of Object.entries(contents)) {
-      const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
-      await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-      await writable.close();
-    }
-    await window.varkel.useFolder(folder);
-  }, encoded);
-}
 
 // The folder's files as it holds them now: { name: Buffer }.
 async function folderFiles(editor) {

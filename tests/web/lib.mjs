@@ -91,9 +91,11 @@ export function webSession() {
     await server.close();
   });
   return {
-    async open({ viewport = { width: 1280, height: 800 } } = {}) {
+    // init: a function run in the tab before the page's own scripts (context.addInitScript).
+    async open({ viewport = { width: 1280, height: 800 }, init = null } = {}) {
       const [server, browser] = await start();
       const context = await browser.newContext({ acceptDownloads: true, viewport });
+      if (init) await context.addInitScript(init);
       const page = await context.newPage();
       const editor = new EditorPage(page);
       page.on("pageerror", (error) => editor.errors.push(String(error)));
@@ -114,6 +116,19 @@ export class EditorPage {
 
   async close() {
     await this.page.context().close();
+  }
+
+  // Closes the tab as a player does, the page's beforeunload run: "asked" when the page asked
+  // first (the question is then declined, so the tab stays open), "closed" when it just closed.
+  async leave() {
+    const asked = this.page.waitForEvent("dialog").then(async (dialog) => {
+      const type = dialog.type();
+      await dialog.dismiss();
+      return type === "beforeunload" ? "asked" : "a " + type + " dialog";
+    }).catch(() => null);
+    const closed = this.page.waitForEvent("close").then(() => "closed").catch(() => null);
+    await this.page.close({ runBeforeUnload: true });
+    return Promise.race([asked, closed]);
   }
 
   // The 25 rows as a screen reader has them: xterm.js's accessibility tree, one element per
@@ -250,6 +265,22 @@ export class EditorPage {
     await this.focus();
     return { status, files };
   }
+}
+
+// ---- the game folder
+// Puts files ({ name: bytes }) into a new folder of the origin private file system and opens
+// it as the game folder.
+export async function useFolder(editor, files) {
+  const encoded = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString("base64")]));
+  await editor.page.evaluate(async (contents) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("game", { create: true });
+    for (const [name, base64] of Object.entries(contents)) {
+      const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+      await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+      await writable.close();
+    }
+    await window.varkel.useFolder(folder);
+  }, encoded);
 }
 
 // ---- the files the tests use, generated

@@ -163,6 +163,7 @@
     files.synced = new Map();
     await loadFolder(handle, GAME);
     status("Game folder: " + handle.name);
+    countChanged();
     rememberFolder(handle);
   }
 
@@ -195,7 +196,9 @@
   // The editor synced a file or a folder (fsync): what changed goes to the player's folder.
   // The editor's own hidden files (its rollback journal, a copy in the making) stay here.
   async function flush(path) {
-    if (!files.folder || below(path) === null) return "";
+    recount = true;
+    // The game folder itself is synced too, as when a Save As renames a finished copy there.
+    if (!files.folder || (path !== GAME && below(path) === null)) return "";
     try {
       const info = FS.analyzePath(path);
       if (!info.exists) return "";
@@ -265,16 +268,29 @@
     term.focus();
   }
 
+  // Whether the page's copy of a file differs from what the player holds of it.
+  function changedHere(name) {
+    return changedFiles().some(([changed]) => changed === name);
+  }
+
   async function addFiles(list) {
-    const names = [];
+    const names = [], kept = [];
     for (const file of list) {
       if (!safeName(file.name)) continue;
+      if (changedHere(file.name) &&
+          !window.confirm(file.name + " has changes here that you have not downloaded. " +
+                          "Replace them with the file added?")) {
+        kept.push(file.name);
+        continue;
+      }
       const bytes = new Uint8Array(await file.arrayBuffer());
       FS.writeFile(GAME + "/" + file.name, bytes);
       files.added.set(file.name, bytes);
       names.push(file.name);
     }
-    status(names.length ? "Added " + names.join(", ") : "");
+    status([names.length ? "Added " + names.join(", ") : "",
+            kept.length ? "Kept the changed " + kept.join(", ") : ""].filter(Boolean).join("; "));
+    countChanged();
     term.focus();
   }
 
@@ -294,6 +310,26 @@
     }
     return changed;
   }
+  // The Download button counts what the player has not got yet; recounted after the frame
+  // that follows a write (a save ends with an fsync, and then paints).
+  let recount = false;
+  function countChanged() {
+    recount = false;
+    const n = changedFiles().length;
+    $("download").textContent = "Download changed files" + (n ? " (" + n + ")" : "");
+  }
+
+  // Leaving the page asks while the editor holds unsaved edits or a changed file has not
+  // reached the player (not downloaded, or not written to the game folder).
+  let unsavedWork = false;
+  window.addEventListener("beforeunload", (event) => {
+    let pending = unsavedWork;
+    try { pending = pending || changedFiles().length > 0; } catch (error) { /* no editor yet */ }
+    if (!pending) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+
   function downloadChanged() {
     const changed = changedFiles();
     for (const [name, bytes] of changed) {
@@ -309,6 +345,7 @@
     }
     status(changed.length ? "Downloaded " + changed.map(([n]) => n).join(", ")
                           : "No file has changed");
+    countChanged();
     term.focus();
   }
 
@@ -321,6 +358,7 @@
   const ready = new Promise((resolve) => { firstFrame = resolve; });
   const host = {
     write(bytes) {
+      if (recount) countChanged();
       term.write(bytes, () => {
         if (++frames === 1) {
           performance.mark("varkel-first-frame");
@@ -361,6 +399,7 @@
       term.focus();
     },
     flush,
+    unsavedWork(unsaved) { unsavedWork = unsaved; },
     takeNotice() { return notices.length ? notices.shift() : null; },
     ended(message) {
       status(message);
@@ -406,6 +445,9 @@
   });
   term.focus();
 
+  // Until a file is added or a folder opened, the status says how to begin.
+  status("showDirectoryPicker" in window ? "Open game folder, or Add files and then File > Open"
+                                         : "Add files, and then File > Open");
   if ("showDirectoryPicker" in window) {
     $("open-folder").hidden = false;
     $("open-folder").addEventListener("click", openFolder);
