@@ -98,13 +98,31 @@
 
   // Keys the browser would take for itself stay with the editor while the terminal has the
   // focus, where the browser lets a page keep them (Ctrl+W, Ctrl+T and Ctrl+N it never does).
+  // Tab and Shift+Tab move the editor's focus only; Ctrl+F6, which the editor gives no
+  // meaning, takes the keyboard to the page's buttons, so it is never held in the terminal.
+  // Ctrl+V and Ctrl+Shift+V are the browser's: its paste event reaches xterm.js, which sends
+  // the text to the editor as a paste.
   term.attachCustomKeyEventHandler((event) => {
     if (event.type !== "keydown") return true;
+    const only = (...held) => ["ctrlKey", "altKey", "shiftKey", "metaKey"].every(
+      (modifier) => event[modifier] === held.includes(modifier));
+    if (event.key === "F6" && only("ctrlKey")) {
+      event.preventDefault();
+      leaveTerminal();
+      return false;
+    }
+    if ((event.key === "v" || event.key === "V") && (only("ctrlKey") || only("ctrlKey", "shiftKey")))
+      return false;
     const fKey = /^F([1-9]|1[01])$/.test(event.key);
     const ctrlLetter = event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key);
-    if (fKey || event.altKey || ctrlLetter) event.preventDefault();
+    if (fKey || event.altKey || ctrlLetter || event.key === "Tab") event.preventDefault();
     return true;
   });
+  function leaveTerminal() {
+    const first = Array.from(document.querySelectorAll("#files button, #add-files"))
+      .find((control) => !control.hidden);
+    if (first) first.focus();
+  }
 
   // ---- the rack picture: the largest whole multiple of 640 x 480 that fits, on black
   const canvas = $("picture");
