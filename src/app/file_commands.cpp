@@ -1,7 +1,6 @@
 #include "app/file_commands.h"
 
 #include <climits>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +82,7 @@ shipdata::WriteResult writeOpenFile(const shipdata::ProgramState& state,
     w.io = visit.entered();
     return w;
   }
-  const std::string name = std::filesystem::path(state.currentFilePath).filename();
+  const std::string name = platform::fileNameOf(state.currentFilePath);
   w = shipdata::writeShipFile(name, data, scope);
   if (platform::IoResult left = visit.leave(); !left) back = left;
   return w;

@@ -28,10 +28,6 @@ int error(std::ostream& err, const std::string& name, const std::string& reason)
   return kStatusError;
 }
 
-std::string baseName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
 // The file's tables, or the reason on `err`. A save of it that never finished is put back
 // first, and said so in one line.
 void tellRecovery(const shipdata::Recovery& recovery, const std::string& path, std::ostream& err) {
@@ -127,8 +123,9 @@ int exportCommand(const std::string& file, const ExportOptions& options, const C
                    "--ship " + std::to_string(i) + ": no such ship (0 to " +
                        std::to_string(data->release->shipCount - 1) + ")");
   }
-  const Json document = options.ships.empty() ? exportDocument(*data, baseName(file))
-                                              : exportShips(*data, baseName(file), options.ships);
+  const Json document = options.ships.empty()
+                            ? exportDocument(*data, platform::fileNameOf(file))
+                            : exportShips(*data, platform::fileNameOf(file), options.ships);
   const std::string text = document.dump(2) + "\n";
   const auto& output = options.output;
   if (!output || *output == kStandardStream) return writeOut(text, io);
@@ -158,12 +155,13 @@ int applyCommand(const std::string& file, const std::string& changes, const Appl
   rules.anyValue = options.anyValue;
   rules.renameOk = options.renameOk;
   rules.to = options.to;
-  rules.fileName = baseName(file);
+  rules.fileName = platform::fileNameOf(file);
   ApplyResult applied = applyDocument(*document, *data, rules);
   if (!applied.ok())
     return error(io.err, changes == kStandardStream ? kStandardInput : changes, applied.error);
 
-  const Differences d = compareShipData(*data, applied.data, baseName(file), baseName(file));
+  const Differences d =
+      compareShipData(*data, applied.data, platform::fileNameOf(file), platform::fileNameOf(file));
   // A named setting is written even when it reads as wanted: its sites may disagree.
   bool written = false;
   if (!options.dryRun && (!d.empty() || !applied.namedSettings.empty())) {
@@ -207,7 +205,8 @@ int diffCommand(const std::string& a, const std::string& b, bool json, const Com
   if (!before) return kStatusError;
   const auto after = readTables(b, io.err);
   if (!after) return kStatusError;
-  const Differences d = compareShipData(*before, *after, baseName(a), baseName(b));
+  const Differences d =
+      compareShipData(*before, *after, platform::fileNameOf(a), platform::fileNameOf(b));
   if (json) {
     if (const int status = writeOut(changeDocument(*before, *after).dump(2) + "\n", io))
       return status;
@@ -228,7 +227,8 @@ int reportCommand(const std::string& file, const ReportOptions& options, const C
   auto data = readTables(file, io.err);
   if (!data) return kStatusError;
   shipdata::ProgramState state;
-  state.adopt(std::move(*data), platform::toUpper(baseName(file)), platform::absolutePath(file));
+  state.adopt(std::move(*data), platform::toUpper(platform::fileNameOf(file)),
+              platform::absolutePath(file));
   const auto captions = app::statusCaptionsFor(state.settings);
   const std::string report = app::buildShipReport(
       app::reportInputFrom(state, state.currentFileName, captions, clock), options.detailed);

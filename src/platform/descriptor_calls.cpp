@@ -12,7 +12,7 @@ std::string hiddenNameBeside(const std::string& path) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string tail;
   for (int i = 0; i < 6; ++i) tail += kChars[random() % (sizeof kChars - 1)];
-  return joinPath(parentDirectory(path), "." + baseName(path) + "." + tail);
+  return joinPath(parentDirectory(path), "." + fileNameOf(path) + "." + tail);
 }
 
 }  // namespace platform::fd

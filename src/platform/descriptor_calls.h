@@ -37,10 +37,6 @@ inline IoResult closeFd(int fd, IoResult r) {
   return r;
 }
 
-inline std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 // Writes all of `bytes` at the descriptor's position, however many calls it takes.
 inline IoResult writeAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;

@@ -14,7 +14,6 @@
 namespace platform {
 namespace {
 
-using fd::baseName;
 using fd::closeFd;
 using fd::failure;
 using fd::syncFd;
@@ -52,7 +51,7 @@ IoResult createUnnamedThenLink(const std::string& path, std::span<const uint8_t>
   }
   r = closeFd(fd, r);
   if (!r && linked && sys::unlink(path.c_str()) != 0)
-    r.error += "; " + baseName(path) + " could not be removed: " + errorText(errno);
+    r.error += "; " + fileNameOf(path) + " could not be removed: " + errorText(errno);
   return r;
 }
 
@@ -74,7 +73,8 @@ IoResult createSyncedFile(const std::string& path, std::span<const uint8_t> byte
   if (fd < 0) return failure(errno);
   IoResult r = closeFd(fd, writeAndSync(fd, bytes));
   if (!r && sys::unlink(path.c_str()) != 0)
-    r.error += "; the unfinished " + baseName(path) + " could not be removed: " + errorText(errno);
+    r.error +=
+        "; the unfinished " + fileNameOf(path) + " could not be removed: " + errorText(errno);
   return r;
 }
 

@@ -151,7 +151,6 @@ std::vector<DirEntry> sortedEntries(std::vector<DirEntry> entries) {
   return sorted;
 }
 
-using fd::baseName;
 using fd::closeFd;
 using fd::failure;
 using fd::retrying;
@@ -326,7 +325,7 @@ IoResult linkHidden(Copy& copy) {
     // One that an earlier Save As left when it was killed is taken away first.
     if (!r && r.code == EEXIST && leftoverCopy(name) && sys::unlink(name.c_str()) == 0)
       r = linkCopy(copy, name);
-    if (!r && r.code == EEXIST) r.error = baseName(name) + " is in the way";
+    if (!r && r.code == EEXIST) r.error = fileNameOf(name) + " is in the way";
     return r;
   }
   for (int tries = 1;; ++tries) {
@@ -351,9 +350,9 @@ IoResult undoCopy(Copy& copy, IoResult r) {
   copy.fd = -1;
   if (copy.name.empty()) return r;
   if (copy.name == copy.target && copy.replaces) {
-    r.error += "; " + baseName(copy.target) + " was replaced by the copy all the same";
+    r.error += "; " + fileNameOf(copy.target) + " was replaced by the copy all the same";
   } else if (sys::unlink(copy.name.c_str()) != 0) {
-    r.error += "; the unfinished copy " + baseName(copy.name) +
+    r.error += "; the unfinished copy " + fileNameOf(copy.name) +
                " could not be removed: " + errorText(errno);
   }
   return r;
@@ -481,6 +480,10 @@ std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {

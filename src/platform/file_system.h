@@ -30,6 +30,8 @@ std::string parentDirectory(const std::string& path);
 // that it serves wherever the path itself does, also in a folder too deep to be named whole.
 std::string folderOf(const std::string& path);
 std::string joinPath(const std::string& dir, const std::string& name);
+// The file name a path ends in: what follows its last '/' (all of it when there is none).
+std::string fileNameOf(const std::string& path);
 
 // An entry of a directory: its name exactly as stored (any bytes; usually UTF-8).
 struct DirEntry {

@@ -108,7 +108,7 @@ IoResult replaceFileWith(const std::string& path, std::span<const uint8_t> bytes
   if (!r) {
     if (!hidden.empty() && sys::unlink(hidden.c_str()) != 0)
       r.error +=
-          "; the unfinished " + fd::baseName(hidden) + " could not be removed: " + errorText(errno);
+          "; the unfinished " + fileNameOf(hidden) + " could not be removed: " + errorText(errno);
     return r;
   }
   return syncFolderOf(target);

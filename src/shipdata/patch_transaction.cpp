@@ -19,10 +19,6 @@ const char* const kNotKept = "Read back after writing, the file did not keep wha
 constexpr uint64_t kGapReadThrough = 4096;
 constexpr uint64_t kOneReadSpan = 64 * 1024;
 
-std::string baseName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 Storage storageOf(const BinaryFile& file) {
   return file.inMemory() ? Storage::Memory : Storage::Disk;
 }
@@ -218,7 +214,7 @@ Recovery examine(const BinaryFile& file, const std::string& path, const RulesFor
   if (!rules)
     return outcome(Recovery::Outcome::LeftAlone, journalPath,
                    "the file is not one it could belong to");
-  why = whyNotPlayed(*j, file, baseName(place.file), identity->size, *rules, io);
+  why = whyNotPlayed(*j, file, platform::fileNameOf(place.file), identity->size, *rules, io);
   if (!io) return outcome(Recovery::Outcome::Failed, journalPath, io.error);
   if (!why.empty()) return outcome(Recovery::Outcome::LeftAlone, journalPath, why);
   playable = std::move(*j);
@@ -286,7 +282,7 @@ IoResult PatchTransaction::begin() {
                                  : JournalPlace{finalPath_, journalPathFor(finalPath_)};
   if (place.journal.empty()) return io;
   journalPath_ = place.journal;
-  journal_.fileName = baseName(place.file);
+  journal_.fileName = platform::fileNameOf(place.file);
   journal_.identity = {rules_.identityOffset, std::vector<uint8_t>(rules_.identityLength)};
   if (io = file_.read(rules_.identityOffset, journal_.identity.bytes); !io) return io;
   io = platform::createSyncedFile(journalPath_, encodeJournal(journal_), storage_);
@@ -294,7 +290,7 @@ IoResult PatchTransaction::begin() {
     if (io.code == EEXIST)
       io.error = "The journal " + journalPath_ + " of an earlier save is in the way.";
     else
-      io.error = "The rollback journal of " + baseName(path_) + " cannot be made in " +
+      io.error = "The rollback journal of " + platform::fileNameOf(path_) + " cannot be made in " +
                  folderNamed(journalPath_) + ": " + io.error + ".";
     return io;
   }
@@ -302,7 +298,8 @@ IoResult PatchTransaction::begin() {
     io.error = "The folder " + folderNamed(journalPath_) +
                " cannot record the rollback journal: " + io.error + ".";
     if (IoResult removed = platform::removeEntry(journalPath_, storage_); !removed)
-      io.error += " " + baseName(journalPath_) + " could not be removed: " + removed.error + ".";
+      io.error += " " + platform::fileNameOf(journalPath_) +
+                  " could not be removed: " + removed.error + ".";
     return io;
   }
   return {};
@@ -322,15 +319,15 @@ IoResult PatchTransaction::putBack() {
 
 IoResult PatchTransaction::removeJournal(bool committing) {
   if (IoResult io = platform::removeEntry(journalPath_, storage_); !io) {
-    io.error = baseName(journalPath_) + " could not be removed: " + io.error;
+    io.error = platform::fileNameOf(journalPath_) + " could not be removed: " + io.error;
     return io;
   }
   // Once the journal is gone the write stands; a folder that cannot be synced only leaves the
   // removal to the system's next flush. After a failed write it is said with the failure.
   IoResult synced = platform::syncFolderOf(journalPath_, storage_);
   if (committing || synced) return {};
-  synced.error =
-      "the removal of " + baseName(journalPath_) + " could not be synced: " + synced.error;
+  synced.error = "the removal of " + platform::fileNameOf(journalPath_) +
+                 " could not be synced: " + synced.error;
   return synced;
 }
 
@@ -443,7 +440,8 @@ std::optional<BinaryFile> openLocked(const std::string& path, BinaryFile::Mode m
   io = file->lock(mode == BinaryFile::Mode::ReadWrite ? BinaryFile::Lock::Exclusive
                                                       : BinaryFile::Lock::Shared);
   if (io) return file;
-  if (io.code == EWOULDBLOCK) io.error = baseName(path) + " is being written by another program.";
+  if (io.code == EWOULDBLOCK)
+    io.error = platform::fileNameOf(path) + " is being written by another program.";
   return std::nullopt;
 }
 
@@ -522,10 +520,11 @@ std::vector<std::string> recoveryNotice(const Recovery& recovery, const std::str
       return {"The last save of " + name + " did not finish.",
               name + " was put back as it was before that save."};
     case Recovery::Outcome::LeftAlone:
-      return {"The journal " + baseName(recovery.journal) + " beside " + name + " was left alone:",
+      return {"The journal " + platform::fileNameOf(recovery.journal) + " beside " + name +
+                  " was left alone:",
               sentence(recovery.reason), name + " is opened as it is."};
     case Recovery::Outcome::Cleared:
-      return {"The journal " + baseName(recovery.journal) + " beside " + name +
+      return {"The journal " + platform::fileNameOf(recovery.journal) + " beside " + name +
                   " was cut short before its save began",
               "and was removed; " + name + " had not been changed."};
   }

@@ -262,7 +262,7 @@ WriteResult writeShipFileAs(const std::string& source, const std::string& target
     return fail({"The journal " + journal +
                  " of an unfinished save is in the way. Remove it to "
                  "save over " +
-                 target.substr(target.find_last_of('/') + 1) + "."});
+                 platform::fileNameOf(target) + "."});
   std::optional<platform::StagedCopy> staged = platform::StagedCopy::make(source, target, &io);
   if (!staged) return fail(io);
   std::optional<platform::BinaryFile> copy = staged->open(&io);
