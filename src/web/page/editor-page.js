@@ -111,8 +111,9 @@
       leaveTerminal();
       return false;
     }
-    if ((event.key === "v" || event.key === "V") && (only("ctrlKey") || only("ctrlKey", "shiftKey")))
-      return false;
+    const pasteKey = event.key.toLowerCase() === "v" &&
+      (only("ctrlKey") || only("ctrlKey", "shiftKey"));
+    if (pasteKey) return false;
     const fKey = /^F([1-9]|1[01])$/.test(event.key);
     const ctrlLetter = event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key);
     if (fKey || event.altKey || ctrlLetter || event.key === "Tab") event.preventDefault();
