@@ -49,7 +49,7 @@ _varkel_editor() {
       continue
     fi
     if [[ -z $command && $positional == 0 ]]; then
-      case $word in export | apply | diff | report) command=$word; continue ;; esac
+      case $word in export | apply | diff | import | report) command=$word; continue ;; esac
     fi
     positional=$((positional + 1))
   done
@@ -71,6 +71,8 @@ _varkel_editor() {
            ((positional == 1)) && kind=json ;;
     diff) options="--json --help -h"
           ((positional < 2)) && kind=ovl ;;
+    import) options="--help -h"
+            ((positional < 2)) && kind=ovl ;;
     report) options="--detailed --raw --help -h"
             ((positional == 0)) && kind=ovl ;;
   esac
@@ -80,7 +82,7 @@ _varkel_editor() {
     return
   fi
   case $kind in
-    first) _varkel_editor_add compgen -W "export apply diff report" -- "$cur"
+    first) _varkel_editor_add compgen -W "export apply diff import report" -- "$cur"
            _varkel_editor_files '*.[Oo][Vv][Ll]' "$cur" ;;
     ovl) _varkel_editor_files '*.[Oo][Vv][Ll]' "$cur" ;;
     json) _varkel_editor_files '*.[Jj][Ss][Oo][Nn]' "$cur" ;;

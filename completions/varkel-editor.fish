@@ -28,7 +28,7 @@ function __varkel_editor_position
             end
         end
         if test -z "$command" -a $positional = 0
-            and contains -- $word export apply diff report
+            and contains -- $word export apply diff import report
             set command $word
         else
             set positional (math $positional + 1)
@@ -41,7 +41,7 @@ function __varkel_editor_position
         switch "$command:$positional"
             case ':0'
                 set kind first
-            case 'export:0' 'apply:0' 'diff:0' 'diff:1' 'report:0'
+            case 'export:0' 'apply:0' 'diff:0' 'diff:1' 'import:0' 'import:1' 'report:0'
                 set kind ovl
             case 'apply:1'
                 set kind json
@@ -77,13 +77,14 @@ complete -c varkel-editor -f
 complete -c varkel-editor -n '__varkel_editor_wants first' -a export -d 'ship tables and settings as JSON'
 complete -c varkel-editor -n '__varkel_editor_wants first' -a apply -d 'set what a document names'
 complete -c varkel-editor -n '__varkel_editor_wants first' -a diff -d 'what differs between two files'
+complete -c varkel-editor -n '__varkel_editor_wants first' -a import -d 'the ships of one file into another'
 complete -c varkel-editor -n '__varkel_editor_wants first' -a report -d 'the ship report'
 complete -c varkel-editor -n '__varkel_editor_wants first; or __varkel_editor_wants ovl' -a '(__varkel_editor_files ovl)'
 complete -c varkel-editor -n '__varkel_editor_wants json' -a '(__varkel_editor_files json)'
 
 complete -c varkel-editor -n '__varkel_editor_command ""' -s h -l help -d 'show the commands and options'
 complete -c varkel-editor -n '__varkel_editor_command ""' -l version -d 'show the version'
-complete -c varkel-editor -n '__varkel_editor_command export apply diff report' -s h -l help -d 'show the options'
+complete -c varkel-editor -n '__varkel_editor_command export apply diff import report' -s h -l help -d 'show the options'
 complete -c varkel-editor -n '__varkel_editor_command export' -s o -l output -x -a '(__varkel_editor_files json)' -d 'write to this file (- for standard output)'
 complete -c varkel-editor -n '__varkel_editor_command export' -l ship -x -d 'only this ship, by index'
 complete -c varkel-editor -n '__varkel_editor_command apply' -l dry-run -d 'print the changes, write nothing'

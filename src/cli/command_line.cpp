@@ -27,6 +27,7 @@ constexpr const char* kFooter =
     "  varkel-editor apply FILE.OVL CHANGES.json [--dry-run] [--exit-code] [--to M]\n"
     "                [--rename-ok] [--any-value]\n"
     "  varkel-editor diff A.OVL B.OVL [--json]\n"
+    "  varkel-editor import SOURCE.OVL DEST.OVL                    SOURCE's ships into DEST\n"
     "  varkel-editor report FILE.OVL [--detailed] [--raw]\n"
     "A document or an output named - is standard input or standard output.\n"
     "\n"
@@ -42,7 +43,8 @@ constexpr const char* kFooter =
     "in one line on standard error, nothing written; 3 apply wrote the file but could not\n"
     "write to standard output.";
 
-constexpr std::array<std::string_view, 4> kCommands = {"export", "apply", "diff", "report"};
+constexpr std::array<std::string_view, 5> kCommands = {"export", "apply", "diff", "import",
+                                                       "report"};
 
 // A first word that is no command, no option and no file, and does not look like a path
 // either: a command mistyped ("exprot"), not a file the editor should look for.
@@ -171,6 +173,11 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
   diffCmd->add_option("B", other, "second ship data file")->required();
   diffCmd->add_flag("--json", json, "print the change document that apply takes");
 
+  CLI::App* importCmd = cli.add_subcommand(
+      "import", "copy SOURCE's ship table into DEST in place, as File > Import Ship Data does");
+  importCmd->add_option("SOURCE", file, "ship data file the ships come from")->required();
+  importCmd->add_option("DEST", other, "ship data file they are written into")->required();
+
   CLI::App* reportCmd = cli.add_subcommand(
       "report", "write the ship report to standard output, as File > Print sends it");
   reportCmd->add_option("FILE", file, "ship data file")->required();
@@ -181,8 +188,9 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
 
   CommandLineOutcome outcome;
   if (argc > 1 && looksLikeMistypedCommand(argv[1])) {
-    outcome.exitStatus = usageError(err, "unknown command '" + std::string(argv[1]) +
-                                             "'; the commands are export, apply, diff and report");
+    outcome.exitStatus =
+        usageError(err, "unknown command '" + std::string(argv[1]) +
+                            "'; the commands are export, apply, diff, import and report");
     return outcome;
   }
   try {
@@ -214,6 +222,8 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
     apply.dryRun = dryRun;
     if (to >= 0) apply.to = to;
     outcome.exitStatus = applyCommand(file, other, apply, io);
+  } else if (importCmd->parsed()) {
+    outcome.exitStatus = importCommand(file, other, io);
   } else if (diffCmd->parsed()) {
     outcome.exitStatus = diffCommand(file, other, json, io);
   } else if (reportCmd->parsed()) {

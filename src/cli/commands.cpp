@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "shipdata/ship_file.h"
+#include "shipdata/ship_import.h"
 
 namespace cli {
 namespace {
@@ -198,6 +199,26 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
   ApplyOptions options;
   options.dryRun = dryRun;
   return applyCommand(file, changes, options, CommandIo{out, err});
+}
+
+int importCommand(const std::string& source, const std::string& dest, const CommandIo& io) {
+  const shipdata::ImportResult result = shipdata::importShips(source, dest);
+  tellRecovery(result.sourceRecovery, source, io.err);
+  tellRecovery(result.destRecovery, dest, io.err);
+  if (!result.complete()) {
+    // The dialog's words name neither file; the one at fault is named here.
+    std::string why = result.error;
+    if (why.empty()) why = "nothing was imported";
+    return error(io.err, result.sourceFailed ? source : dest, why + "; nothing was written");
+  }
+  const auto ships = [](int n) { return std::to_string(n) + (n == 1 ? " ship" : " ships"); };
+  std::string line = ships(result.written) + " copied from " + platform::fileNameOf(source) +
+                     " into " + platform::fileNameOf(dest);
+  if (result.skipped > 0) line += "; " + ships(result.skipped) + " without an engine skipped";
+  if (result.unpaired > 0)
+    line += "; " + ships(result.unpaired) + " with no slot in " +
+            std::string(result.destRelease->label);
+  return writeOut(escapedControls(line) + "\n", io);
 }
 
 int diffCommand(const std::string& a, const std::string& b, bool json, const CommandIo& io) {

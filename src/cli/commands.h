@@ -58,6 +58,11 @@ int applyCommand(const std::string& file, const std::string& changes, bool dryRu
 int diffCommand(const std::string& a, const std::string& b, bool json, const CommandIo& io);
 int diffCommand(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err);
 
+// What File > Import Ship Data does, without its confirmation: SOURCE's ships into their
+// paired slots of DEST (the engineless ones skipped), as one journaled write. Prints what it
+// copied; 0, or 2 with nothing written.
+int importCommand(const std::string& source, const std::string& dest, const CommandIo& io);
+
 struct ReportOptions {
   bool detailed = false;
   bool raw = false;  // the bytes as Print sends them even to a terminal

@@ -184,6 +184,44 @@ TEST(ModderCallsTest, AWrittenFileWhoseLinesCannotBeShownIsStatusThree) {
   EXPECT_EQ(read.data.ships[3].hull, 4321);
 }
 
+// import does what File > Import Ship Data does: the paired ships with an engine copied, the
+// B-Wing kept out of a V1.0 file, the destination's settings left alone; a failure names the
+// file at fault and writes nothing.
+TEST(ModderCallsTest, ImportCopiesThePairedShipsIntoTheDestination) {
+  testsupport::TempDir dir;
+  auto from = clitest::sampleOptions(rel("1.2"), 7);
+  from.ships[4].enginePower = 0;
+  const std::string source = dir.write("FROM.OVL", testsupport::makeShipFile(rel("1.2"), 7, from));
+  const auto destBytes = testsupport::makeShipFile(rel("1.0"), 8);
+  const std::string dest = dir.write("TO.OVL", destBytes);
+  const shipdata::ReadResult before = shipdata::readShipFile(dest);
+  ASSERT_TRUE(before.ok());
+
+  const Outcome o = run({"import", source, dest});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "21 ships copied from FROM.OVL into TO.OVL; 1 ship without an engine skipped; 1 ship "
+            "with no slot in V1.0 (Original)\n");
+  const shipdata::ReadResult after = shipdata::readShipFile(dest);
+  ASSERT_TRUE(after.ok());
+  const shipdata::ReadResult src = shipdata::readShipFile(source);
+  // Standard ships by index (17 is the B-Wing), user slot k of V1.2 (18 + k) into 17 + k.
+  for (int i = 0; i < 22; ++i) {
+    const int to = i < 17 ? i : i - 1;
+    SCOPED_TRACE(i);
+    if (i == 17) continue;
+    const auto& expected = i == 4 ? before.data.ships[4] : src.data.ships[static_cast<size_t>(i)];
+    EXPECT_EQ(after.data.ships[static_cast<size_t>(to)], expected);
+  }
+  EXPECT_EQ(after.data.settings, before.data.settings);
+
+  const Outcome bad = run({"import", source, dir.file("NONE.OVL")});
+  expectOneErrorLine(bad, "varkel-editor: " + dir.file("NONE.OVL") + ": ", "nothing was written");
+  const Outcome notShips = run({"import", dir.write("X.OVL", bytesOf("no ships")), dest});
+  expectOneErrorLine(notShips, "varkel-editor: " + dir.file("X.OVL") + ": ", "not a known");
+  EXPECT_EQ(testsupport::readFile(source), testsupport::makeShipFile(rel("1.2"), 7, from));
+}
+
 // What is no ordinary file is refused at once, with its kind; a document that cannot be opened
 // says why.
 TEST(ModderCallsTest, ADocumentThatIsNoFileIsRefusedAtOnce) {
@@ -220,7 +258,7 @@ TEST(ModderCallsTest, CallsAndNamesInMessagesAreOneSafeLine) {
       run({"export", odd}),
       "varkel-editor: " + dir.path() + "/A\\x1b]0;PWN\\x07\\x9b.OVL: ", "No such file");
   expectOneErrorLine(run({"exprot", "GAME.OVL"}), "varkel-editor: unknown command 'exprot'",
-                     "the commands are export, apply, diff and report");
+                     "the commands are export, apply, diff, import and report");
   expectOneErrorLine(run({"export"}), "varkel-editor: ", "FILE is required");
   expectOneErrorLine(run({"apply", "A.OVL", "B.json", "--exit-code"}),
                      "varkel-editor: ", "--exit-code goes with --dry-run");

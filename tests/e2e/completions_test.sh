@@ -46,7 +46,7 @@ row() {
 
 # --- bash: the registered function called with COMP_WORDS and COMP_CWORD, COMPREPLY read ---
 bash_cases=(
-  'varkel-editor                           |        | export,apply,diff,report,'"$ovl_names"',maps'
+  'varkel-editor                           |        | export,apply,diff,import,report,'"$ovl_names"',maps'
   'varkel-editor                           | ex     | export'
   'varkel-editor apply                     | --     | --dry-run,--exit-code,--to,--rename-ok,--any-value,--help'
   'varkel-editor report GAME.OVL           |        | --detailed,--raw,--help,-h'
@@ -57,6 +57,7 @@ bash_cases=(
   'varkel-editor apply --dry-run --to 3 GAME.OVL | | mods.json,maps'
   'varkel-editor export GAME.OVL -o        |        | mods.json,maps'
   'varkel-editor diff GAME.OVL             |        | '"$ovl_names"',maps'
+  'varkel-editor import GAME.OVL           |        | '"$ovl_names"',maps'
   'varkel-editor report                    | MY\ G  | MY GAME.OVL'
   'varkel-editor report                    | "MY    | MY GAME.OVL'
   'varkel-editor report                    | Mi     | Mixed.Ovl'
@@ -91,12 +92,13 @@ tm kill-server
 
 # --- fish: complete -C on the line, after sourcing the file ---
 fish_cases=(
-  'varkel-editor                           |        | export,apply,diff,report,'"$ovl_names"',maps/'
+  'varkel-editor                           |        | export,apply,diff,import,report,'"$ovl_names"',maps/'
   'varkel-editor apply                     | --     | --dry-run,--exit-code,--to,--rename-ok,--any-value,--help'
   'varkel-editor apply --to                |        |'
   'varkel-editor export GAME.OVL --ship    |        |'
   'varkel-editor apply --to 5              |        | '"$ovl_names"',maps/'
   'varkel-editor apply GAME.OVL            |        | mods.json,maps/'
+  'varkel-editor import GAME.OVL           |        | '"$ovl_names"',maps/'
   'varkel-editor export GAME.OVL -o        |        | mods.json,maps/'
   'varkel-editor report                    | MY\ G  | MY GAME.OVL'
   'varkel-editor report                    | my     | MY GAME.OVL'
@@ -122,12 +124,13 @@ fi
 # completion added (compadd wrapped) and the line after it. The matcher lets lower case find
 # upper case, as users commonly set it. ---
 zsh_cases=(
-  'varkel-editor                           |        | export,apply,diff,report,GAME.OVL,lower.ovl,Mixed.Ovl,MY\ GAME.OVL,maps'
+  'varkel-editor                           |        | export,apply,diff,import,report,GAME.OVL,lower.ovl,Mixed.Ovl,MY\ GAME.OVL,maps'
   'varkel-editor apply                     | --     | --dry-run,--exit-code,--to,--rename-ok,--any-value,--help'
   'varkel-editor apply --to                |        |'
   'varkel-editor export GAME.OVL --ship    |        |'
   'varkel-editor apply --to 5              |        | GAME.OVL,lower.ovl,Mixed.Ovl,MY\ GAME.OVL,maps'
   'varkel-editor apply GAME.OVL            |        | mods.json,maps'
+  'varkel-editor import GAME.OVL           |        | GAME.OVL,lower.ovl,Mixed.Ovl,MY\ GAME.OVL,maps'
   'varkel-editor export GAME.OVL -o        |        | mods.json,maps'
   'varkel-editor report                    | my     | MY\ GAME.OVL | varkel-editor report MY\ GAME.OVL'
   'varkel-editor diff GAME.OVL             | maps/  | deep.ovl     | varkel-editor diff GAME.OVL maps/deep.ovl'
