@@ -35,15 +35,15 @@ JournalPlace journalPlaceOf(const std::string& path, Storage storage, IoResult& 
   return {std::move(file), std::move(journal)};
 }
 
-// The bytes of each range, in the given order; ranges that lie close together (a ship table,
-// a run of sites) are read in one call, gaps included.
-IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> ranges,
-                    std::vector<std::vector<uint8_t>>& out) {
-  out.assign(ranges.size(), {});
+// Reads the ranges, those that lie close together (a ship table, a run of sites) in one call,
+// gaps included, and hands each range's bytes with its index to `take`.
+template <class Take>
+IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> ranges, Take take) {
   std::vector<size_t> order(ranges.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return ranges[a].offset < ranges[b].offset; });
+  const auto before = [&](size_t a, size_t b) { return ranges[a].offset < ranges[b].offset; };
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::sort(order.begin(), order.end(), before);
   std::vector<uint8_t> span;
   for (size_t first = 0; first < order.size();) {
     const uint64_t low = ranges[order[first]].offset;
@@ -59,8 +59,10 @@ IoResult readRanges(const BinaryFile& file, std::span<const PatchRules::Range> r
     if (IoResult io = file.read(low, span); !io) return io;
     for (size_t k = first; k < last; ++k) {
       const PatchRules::Range& r = ranges[order[k]];
-      const auto from = span.begin() + static_cast<std::ptrdiff_t>(r.offset - low);
-      out[order[k]].assign(from, from + static_cast<std::ptrdiff_t>(r.length));
+      if (IoResult io = take(order[k], std::span<const uint8_t>(span).subspan(
+                                           static_cast<size_t>(r.offset - low), r.length));
+          !io)
+        return io;
     }
     first = last;
   }
@@ -115,14 +117,15 @@ std::string whyNotPlayed(const Journal& j, const BinaryFile& file, const std::st
   }
   // Only the file that save was writing holds, byte for byte, what it held before or what the
   // save put there: a copy put in its place since, or a file changed by hand, holds other bytes.
-  std::vector<std::vector<uint8_t>> now;
-  if (io = readRanges(file, ranges, now); !io) return {};
-  for (size_t k = 0; k < j.ranges.size(); ++k)
-    for (size_t i = 0; i < now[k].size(); ++i)
-      if (now[k][i] != j.ranges[k].before[i] && now[k][i] != j.ranges[k].after[i])
-        return "the file now holds other bytes than that save was writing: it is not the file "
-               "that was being saved";
-  return {};
+  bool either = true;
+  io = readRanges(file, ranges, [&](size_t k, std::span<const uint8_t> now) {
+    for (size_t i = 0; i < now.size() && either; ++i)
+      either = now[i] == j.ranges[k].before[i] || now[i] == j.ranges[k].after[i];
+    return IoResult{};
+  });
+  if (!io || either) return {};
+  return "the file now holds other bytes than that save was writing: it is not the file that "
+         "was being saved";
 }
 
 const char* kindName(EntryFacts::Kind kind) {
@@ -246,24 +249,30 @@ IoResult PatchTransaction::keep(std::span<const PatchRules::Range> ranges) {
   for (const auto& r : ranges)
     if (!rules_.allows(r.offset, r.length))
       return {"A write outside the file's fields was refused."};
-  std::vector<std::vector<uint8_t>> kept;
-  if (IoResult io = readRanges(file_, ranges, kept); !io) return io;
-  journal_.ranges.reserve(journal_.ranges.size() + ranges.size());
-  for (size_t i = 0; i < ranges.size(); ++i) {
-    JournalRange& r = journal_.ranges.emplace_back();
-    r.offset = ranges[i].offset;
-    r.after = kept[i];
-    r.before = std::move(kept[i]);
-  }
-  return {};
+  const size_t from = journal_.ranges.size();
+  journal_.ranges.resize(from + ranges.size());
+  IoResult io = readRanges(file_, ranges, [&](size_t k, std::span<const uint8_t> bytes) {
+    JournalRange& r = journal_.ranges[from + k];
+    r.offset = ranges[k].offset;
+    r.before.assign(bytes.begin(), bytes.end());
+    r.after = r.before;
+    return IoResult{};
+  });
+  if (!io) journal_.ranges.resize(from);
+  return io;
 }
 
 IoResult PatchTransaction::write(uint64_t offset, std::span<const uint8_t> bytes) {
   const auto holds = [&](const JournalRange& r) {
-    return r.offset <= offset && bytes.size() <= r.before.size() - (offset - r.offset) &&
-           offset - r.offset <= r.before.size();
+    return r.offset <= offset && offset - r.offset <= r.before.size() &&
+           bytes.size() <= r.before.size() - (offset - r.offset);
   };
   std::vector<JournalRange>& ranges = journal_.ranges;
+  // Writes mostly come in the order their ranges were kept: the range of the last one, or the
+  // next, holds this one; only a write out of that order is searched for.
+  if (cursor_ + 1 < ranges.size() && !(cursor_ < ranges.size() && holds(ranges[cursor_])) &&
+      holds(ranges[cursor_ + 1]))
+    ++cursor_;
   if (cursor_ >= ranges.size() || !holds(ranges[cursor_])) {
     const auto found = std::find_if(ranges.begin(), ranges.end(), holds);
     if (found == ranges.end()) return {"A write outside the file's fields was refused."};
@@ -306,11 +315,13 @@ IoResult PatchTransaction::begin() {
 }
 
 IoResult PatchTransaction::readBack() const {
-  std::vector<std::vector<uint8_t>> stored;
-  if (IoResult io = readRanges(file_, rangesOf(journal_.ranges), stored); !io) return io;
-  for (size_t k = 0; k < stored.size(); ++k)
-    if (stored[k] != journal_.ranges[k].after) return {kNotKept};
-  return {};
+  return readRanges(
+      file_, rangesOf(journal_.ranges), [&](size_t k, std::span<const uint8_t> stored) {
+        const std::vector<uint8_t>& written = journal_.ranges[k].after;
+        return std::equal(stored.begin(), stored.end(), written.begin(), written.end())
+                   ? IoResult{}
+                   : IoResult{kNotKept};
+      });
 }
 
 IoResult PatchTransaction::putBack() {
