@@ -184,6 +184,26 @@ CommandLineOutcome runCommandLine(int argc, const char* const* argv, std::ostrea
   reportCmd->add_flag("--detailed", detailed, "weapons, fire modes and racks as well");
   reportCmd->add_flag("--raw", raw, "the bytes as Print sends them, also to a terminal");
 
+  // A command's help is its options, an example and its statuses; the editor's keys are in
+  // the program's own help.
+  exportCmd->footer(
+      "Example: varkel-editor export GAME.OVL -o mod.json\n"
+      "Exit status: 0 done; 2 an error, reported in one line on standard error.");
+  applyCmd->footer(
+      "Example: varkel-editor apply GAME.OVL mod.json --dry-run\n"
+      "Exit status: 0 done; 1 with --dry-run --exit-code when the document would change\n"
+      "something; 2 an error, nothing written; 3 the file written, but standard output could\n"
+      "not be written.");
+  diffCmd->footer(
+      "Example: varkel-editor diff --json ORIGINAL.OVL MODDED.OVL > mod.json\n"
+      "Exit status: 0 nothing differs; 1 something does; 2 an error.");
+  importCmd->footer(
+      "Example: varkel-editor import MOD.OVL GAME.OVL\n"
+      "Exit status: 0 done; 2 an error, nothing written.");
+  reportCmd->footer(
+      "Example: varkel-editor report GAME.OVL --detailed > ships.txt\n"
+      "Exit status: 0 done; 2 an error.");
+
   cli.require_subcommand(0, 1);
 
   CommandLineOutcome outcome;

@@ -64,6 +64,31 @@ TEST(CommandLineTest, ABadCallGivesStatusTwoAndTheReasonOnStandardError) {
   }
 }
 
+// A command's help is its own: its options, an example and its statuses, not the editor's keys.
+TEST(CommandLineTest, EachCommandsHelpIsItsOptionsAnExampleAndItsStatuses) {
+  const struct {
+    const char* command;
+    const char* option;
+    const char* example;
+  } cases[] = {
+      {"export", "--ship", "Example: varkel-editor export GAME.OVL -o mod.json"},
+      {"apply", "--dry-run", "Example: varkel-editor apply GAME.OVL mod.json --dry-run"},
+      {"diff", "--json", "Example: varkel-editor diff --json ORIGINAL.OVL MODDED.OVL > mod.json"},
+      {"import", "DEST", "Example: varkel-editor import MOD.OVL GAME.OVL"},
+      {"report", "--detailed", "Example: varkel-editor report GAME.OVL --detailed > ships.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Parsed p = parse({c.command, "--help"});
+    EXPECT_EQ(p.outcome.exitStatus, 0);
+    EXPECT_NE(p.out.find(c.option), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find(c.example), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("Exit status: 0"), std::string::npos) << p.out;
+    EXPECT_EQ(p.out.find("F10"), std::string::npos) << p.out;
+    EXPECT_EQ(p.out.find("File > Exit"), std::string::npos) << p.out;
+  }
+}
+
 // A bad call is said in the program's words, in one short line.
 TEST(CommandLineTest, ABadCallIsSaidInOneShortLine) {
   const struct {
