@@ -258,12 +258,11 @@ std::string stagingName(const std::string& target) {
   return hiddenSibling(target, "-saving");
 }
 
-// Whether what is at `name` is a staged copy of ours that nobody is writing any more: a
-// regular file of the user's that nobody else may write and that no lock holds.
-bool leftoverCopy(const std::string& name) {
-  struct stat st {};
-  if (sys::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 022) != 0)
+// Whether `there`, as found at `name`, is a staged copy of ours that nobody is writing any
+// more: a regular file of the user's that nobody else may write and that no lock holds.
+bool leftoverCopy(const std::string& name, const EntryFacts& there) {
+  if (there.kind != EntryFacts::Kind::File || there.owner != currentUser() ||
+      (there.mode & 022) != 0)
     return false;
   const int fd = retrying(
       [&] { return sys::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
@@ -277,7 +276,7 @@ bool leftoverCopy(const std::string& name) {
   const bool free = retrying([&] { return sys::lock(fd, F_OFD_SETLK, &request); }) == 0 ||
                     errno == EINVAL || errno == EOPNOTSUPP;
   const bool same =
-      sys::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+      sys::fstat(fd, &opened) == 0 && opened.st_dev == there.device && opened.st_ino == there.inode;
   sys::close(fd);
   return free && same;
 }
@@ -323,8 +322,12 @@ IoResult linkHidden(Copy& copy) {
     const std::string name = stagingName(copy.target);
     IoResult r = linkCopy(copy, name);
     // One that an earlier Save As left when it was killed is taken away first.
-    if (!r && r.code == EEXIST && leftoverCopy(name) && sys::unlink(name.c_str()) == 0)
-      r = linkCopy(copy, name);
+    if (!r && r.code == EEXIST) {
+      IoResult looked;
+      if (leftoverCopy(name, lookAtEntry(name, Storage::Disk, &looked)) &&
+          sys::unlink(name.c_str()) == 0)
+        r = linkCopy(copy, name);
+    }
     if (!r && r.code == EEXIST) r.error = fileNameOf(name) + " is in the way";
     return r;
   }
@@ -654,10 +657,11 @@ IoResult StagedCopy::publish() {
 
 IoResult removeLeftoverCopy(const std::string& path) {
   const std::string name = stagingName(path);
-  struct stat st {};
-  if (sys::lstat(name.c_str(), &st) != 0) return nothingThere(errno) ? IoResult{} : failure(errno);
+  IoResult looked;
+  const EntryFacts there = lookAtEntry(name, Storage::Disk, &looked);
+  if (!looked) return looked;
   // One that cannot be removed (a medium that cannot be written) harms nobody where it is.
-  if (leftoverCopy(name)) sys::unlink(name.c_str());
+  if (leftoverCopy(name, there)) sys::unlink(name.c_str());
   return {};
 }
 

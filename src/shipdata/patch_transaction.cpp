@@ -109,16 +109,13 @@ std::string whyNotPlayed(const Journal& j, const BinaryFile& file, const std::st
   std::vector<uint8_t> identity(j.identity.bytes.size());
   if (io = file.read(j.identity.offset, identity); !io) return {};
   if (identity != j.identity.bytes) return "it belongs to another file";
-  std::vector<PatchRules::Range> ranges;
-  for (const JournalRange& r : j.ranges) {
+  for (const JournalRange& r : j.ranges)
     if (r.after.size() != r.before.size() || !rules.allows(r.offset, r.before.size()))
       return "it would write outside the fields the editor writes";
-    ranges.push_back({r.offset, r.before.size()});
-  }
   // Only the file that save was writing holds, byte for byte, what it held before or what the
   // save put there: a copy put in its place since, or a file changed by hand, holds other bytes.
   bool either = true;
-  io = readRanges(file, ranges, [&](size_t k, std::span<const uint8_t> now) {
+  io = readRanges(file, rangesOf(j.ranges), [&](size_t k, std::span<const uint8_t> now) {
     for (size_t i = 0; i < now.size() && either; ++i)
       either = now[i] == j.ranges[k].before[i] || now[i] == j.ranges[k].after[i];
     return IoResult{};
@@ -268,15 +265,17 @@ IoResult PatchTransaction::write(uint64_t offset, std::span<const uint8_t> bytes
            bytes.size() <= r.before.size() - (offset - r.offset);
   };
   std::vector<JournalRange>& ranges = journal_.ranges;
+  const auto heldAt = [&](size_t i) { return i < ranges.size() && holds(ranges[i]); };
   // Writes mostly come in the order their ranges were kept: the range of the last one, or the
   // next, holds this one; only a write out of that order is searched for.
-  if (cursor_ + 1 < ranges.size() && !(cursor_ < ranges.size() && holds(ranges[cursor_])) &&
-      holds(ranges[cursor_ + 1]))
-    ++cursor_;
-  if (cursor_ >= ranges.size() || !holds(ranges[cursor_])) {
-    const auto found = std::find_if(ranges.begin(), ranges.end(), holds);
-    if (found == ranges.end()) return {"A write outside the file's fields was refused."};
-    cursor_ = static_cast<size_t>(found - ranges.begin());
+  if (!heldAt(cursor_)) {
+    if (heldAt(cursor_ + 1)) {
+      ++cursor_;
+    } else {
+      const auto found = std::find_if(ranges.begin(), ranges.end(), holds);
+      if (found == ranges.end()) return {"A write outside the file's fields was refused."};
+      cursor_ = static_cast<size_t>(found - ranges.begin());
+    }
   }
   JournalRange& r = ranges[cursor_];
   std::copy(bytes.begin(), bytes.end(),
@@ -431,10 +430,9 @@ Recovery recoverPatch(BinaryFile& file, const std::string& path, const RulesFor&
 }
 
 std::string journalInTheWay(const std::string& path, IoResult& io) {
-  const std::string followed = platform::followFinalLinks(path, Storage::Disk, &io);
+  const JournalPlace place = journalPlaceOf(path, Storage::Disk, io);
   if (!io) return {};
-  for (const std::string& file : {path, followed}) {
-    const std::string journal = journalPathFor(file);
+  for (const std::string& journal : {journalPathFor(path), place.journal}) {
     const EntryFacts there = platform::lookAtEntry(journal, Storage::Disk, &io);
     if (!io) return {};
     if (there.kind != EntryFacts::Kind::None) return journal;
