@@ -49,6 +49,7 @@ constexpr SessionMode kSessionModes[] = {{1049, "alternate screen"},
 constexpr std::string_view kModesOffStart = "\033[?2004l";
 
 struct ChildRun {
+  bool started = false;
   std::string output;  // everything the child wrote to its terminal
   int status = 0;
 };
@@ -59,6 +60,7 @@ ChildRun onPseudoTerminal(const char* term, Body body) {
   PtyChild child(term, 25, 80, body);
   ChildRun run;
   if (!child.started()) return run;
+  run.started = true;
   run.status = child.finish();
   run.output = child.output();
   return run;
@@ -460,7 +462,7 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
   } cases[] = {{"xterm-256color", 256}, {"rxvt-unicode", 16}, {"xterm", 8}, {"vt100", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
-    PtyChild child(c.term, 25, 80, [] {
+    const ChildRun run = onPseudoTerminal(c.term, [] {
       unsetenv("COLORTERM");
       TestSurface surface;
       for (int fg = 0; fg < 16; ++fg)
@@ -472,10 +474,9 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
       session.attach(surface);
       session.refresh();
     });
-    ASSERT_TRUE(child.started());
-    const int status = child.finish();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string& out = child.output();
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    const std::string& out = run.output;
     // What the terminal showed before the session left its screen.
     testsupport::VtScreen terminal(25, 80);
     terminal.feed(out.substr(0, out.rfind(kModesOffStart)));
@@ -498,7 +499,7 @@ TEST(TerminalSessionTest, CellsArePaintedInTheColoursTheTerminalHas) {
 // Where COLORTERM says the terminal takes direct colour, every palette colour goes as its VGA
 // value, text and background alike, and no palette number is sent.
 TEST(TerminalSessionTest, DirectColourSendsTheVgaValues) {
-  PtyChild child("xterm", 25, 80, [] {
+  const ChildRun run = onPseudoTerminal("xterm", [] {
     setenv("COLORTERM", "truecolor", 1);
     TestSurface surface;
     for (int fg = 0; fg < 16; ++fg)
@@ -507,10 +508,9 @@ TEST(TerminalSessionTest, DirectColourSendsTheVgaValues) {
     session.attach(surface);
     session.refresh();
   });
-  ASSERT_TRUE(child.started());
-  const int status = child.finish();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string& out = child.output();
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  const std::string& out = run.output;
   constexpr const char* kVga[16] = {"0;0;0",     "0;0;170",    "0;170;0",    "0;170;170",
                                     "170;0;0",   "170;0;170",  "170;85;0",   "170;170;170",
                                     "85;85;85",  "85;85;255",  "85;255;85",  "85;255;255",
